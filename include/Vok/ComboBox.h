@@ -1,0 +1,233 @@
+/*
+ * Vok combo box: public interface.
+ *
+ * A combo box is a text field with an arrow button on its right, an
+ * optional label on its left, and a scrolled list that either drops down
+ * below the text field in an override shell or stands permanently below it
+ * (static list).  This header is the whole contract for applications: the
+ * class pointer, the callback records and reason codes, the resource names
+ * the toolkit does not already define, and the exported functions.
+ *
+ * It compiles as C99 and as C++, and may be included together with Motif's
+ * own <Xm/ComboBox.h>.
+ *
+ * Resources of the class (name, type, default):
+ *
+ *   editable                Boolean          False
+ *   sorted                  Boolean          False
+ *   sortingCallback         XtCallbackList   NULL
+ *   visibleItemCount        int              8
+ *   fontList                XmFontList       NULL (the text field's)
+ *   selectionCallback       XtCallbackList   NULL
+ *   unselectionCallback     XtCallbackList   NULL
+ *   defaultActionCallback   XtCallbackList   NULL
+ *   dropDownCallback        XtCallbackList   NULL
+ *   modifyVerifyCallback    XtCallbackList   NULL
+ *   valueChangedCallback    XtCallbackList   NULL
+ *   activateCallback        XtCallbackList   NULL
+ *   motionVerifyCallback    XtCallbackList   NULL
+ *   persistentDropDown      Boolean          False
+ *   twmHandlingOn           Boolean          False
+ *   showLabel               Boolean          False
+ *   dropDownOffset          Position         -1 (arrow's preferred width)
+ *   borderWidth             Dimension        0
+ *   dropDownCursor          Cursor           "center_ptr"
+ *   selectionPolicy         unsigned char    XmBROWSE_SELECT
+ *   automaticSelection      Boolean          False
+ *   staticList              Boolean          False
+ *   scrollBarDisplayPolicy  unsigned char    XmAS_NEEDED
+ *   listSizePolicy          unsigned char    XmVARIABLE
+ *   squareArrow             Boolean          False
+ *   arrowSpacingOn          Boolean          True
+ *
+ * and, forwarded to the children: alignment, blinkRate, columns,
+ * cursorPosition, itemCount, items, labelFontList, labelInsensitivePixmap,
+ * labelMarginBottom/Height/Left/Right/Top/Width, labelPixmap, labelString,
+ * labelType, listMarginHeight, listMarginWidth, listSpacing, marginHeight,
+ * marginWidth, maxLength, selectThreshold, stringDirection, topItemPosition,
+ * value.
+ *
+ * Link with -lVok before -lXm: libXm exports an XmCreateComboBox of its
+ * own, and the first library on the link line wins.
+ */
+#ifndef VOK_COMBOBOX_H
+#define VOK_COMBOBOX_H
+
+#include <Xm/Xm.h>
+
+#if defined(__GNUC__) && !defined(VOK_STATIC)
+#define VOK_EXPORT __attribute__((visibility("default")))
+#else
+#define VOK_EXPORT
+#endif
+
+#define VOK_VERSION_MAJOR 1
+#define VOK_VERSION_MINOR 0
+#define VOK_VERSION_PATCH 0
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Resource names and classes of the combo box's own. */
+#ifndef XmNsorted
+#define XmNsorted "sorted"
+#endif
+#ifndef XmCSorted
+#define XmCSorted "Sorted"
+#endif
+#ifndef XmNsortingCallback
+#define XmNsortingCallback "sortingCallback"
+#endif
+#ifndef XmCSortingCallback
+#define XmCSortingCallback "SortingCallback"
+#endif
+#ifndef XmNselectionCallback
+#define XmNselectionCallback "selectionCallback"
+#endif
+#ifndef XmCSelectionCallback
+#define XmCSelectionCallback "SelectionCallback"
+#endif
+#ifndef XmNunselectionCallback
+#define XmNunselectionCallback "unselectionCallback"
+#endif
+#ifndef XmCUnselectionCallback
+#define XmCUnselectionCallback "UnselectionCallback"
+#endif
+#ifndef XmNdropDownCallback
+#define XmNdropDownCallback "dropDownCallback"
+#endif
+#ifndef XmCDropDownCallback
+#define XmCDropDownCallback "DropDownCallback"
+#endif
+#ifndef XmNpersistentDropDown
+#define XmNpersistentDropDown "persistentDropDown"
+#endif
+#ifndef XmCPersistentDropDown
+#define XmCPersistentDropDown "PersistentDropDown"
+#endif
+#ifndef XmNtwmHandlingOn
+#define XmNtwmHandlingOn "twmHandlingOn"
+#endif
+#ifndef XmCTwmHandlingOn
+#define XmCTwmHandlingOn "TwmHandlingOn"
+#endif
+#ifndef XmNshowLabel
+#define XmNshowLabel "showLabel"
+#endif
+#ifndef XmCShowLabel
+#define XmCShowLabel "ShowLabel"
+#endif
+#ifndef XmNdropDownOffset
+#define XmNdropDownOffset "dropDownOffset"
+#endif
+#ifndef XmCDropDownOffset
+#define XmCDropDownOffset "DropDownOffset"
+#endif
+#ifndef XmNdropDownCursor
+#define XmNdropDownCursor "dropDownCursor"
+#endif
+#ifndef XmCDropDownCursor
+#define XmCDropDownCursor "DropDownCursor"
+#endif
+#ifndef XmNstaticList
+#define XmNstaticList "staticList"
+#endif
+#ifndef XmCStaticList
+#define XmCStaticList "StaticList"
+#endif
+#ifndef XmNsquareArrow
+#define XmNsquareArrow "squareArrow"
+#endif
+#ifndef XmCSquareArrow
+#define XmCSquareArrow "SquareArrow"
+#endif
+#ifndef XmNarrowSpacingOn
+#define XmNarrowSpacingOn "arrowSpacingOn"
+#endif
+#ifndef XmCArrowSpacingOn
+#define XmCArrowSpacingOn "ArrowSpacingOn"
+#endif
+#ifndef XmNlabelMarginBottom
+#define XmNlabelMarginBottom "labelMarginBottom"
+#endif
+#ifndef XmCLabelMarginBottom
+#define XmCLabelMarginBottom "LabelMarginBottom"
+#endif
+#ifndef XmNlabelMarginHeight
+#define XmNlabelMarginHeight "labelMarginHeight"
+#endif
+#ifndef XmCLabelMarginHeight
+#define XmCLabelMarginHeight "LabelMarginHeight"
+#endif
+#ifndef XmNlabelMarginLeft
+#define XmNlabelMarginLeft "labelMarginLeft"
+#endif
+#ifndef XmCLabelMarginLeft
+#define XmCLabelMarginLeft "LabelMarginLeft"
+#endif
+#ifndef XmNlabelMarginRight
+#define XmNlabelMarginRight "labelMarginRight"
+#endif
+#ifndef XmCLabelMarginRight
+#define XmCLabelMarginRight "LabelMarginRight"
+#endif
+#ifndef XmNlabelMarginTop
+#define XmNlabelMarginTop "labelMarginTop"
+#endif
+#ifndef XmCLabelMarginTop
+#define XmCLabelMarginTop "LabelMarginTop"
+#endif
+#ifndef XmNlabelMarginWidth
+#define XmNlabelMarginWidth "labelMarginWidth"
+#endif
+#ifndef XmCLabelMarginWidth
+#define XmCLabelMarginWidth "LabelMarginWidth"
+#endif
+
+/* Reasons of the combo box's own callback lists. */
+#define XmCR_SHOW_LIST 4200 /* dropDownCallback: about to pop up */
+#define XmCR_HIDE_LIST 4201 /* dropDownCallback: just popped down */
+#define XmCR_UNSELECT  4202 /* unselectionCallback */
+#define XmCR_SORTING   4203 /* sortingCallback */
+
+/* Operations of the sortingCallback protocol. */
+#define XmOP_INIT    1 /* a sorted insertion starts; item is the new item */
+#define XmOP_DONE    2 /* the insertion's search is over */
+#define XmOP_COMPARE 3 /* compare the new item with item */
+
+/* selectionCallback and defaultActionCallback. */
+typedef struct {
+    int reason;    /* XmCR_SINGLE_SELECT, XmCR_BROWSE_SELECT or XmCR_DEFAULT_ACTION */
+    XEvent *event; /* may be NULL */
+    XmString value; /* the list's own string: valid during the call only */
+    int index;     /* 1-based list position */
+} VokComboBoxSelectionCallbackStruct;
+
+/* sortingCallback: one record serves every call of one insertion. */
+typedef struct {
+    int reason;            /* XmCR_SORTING */
+    XEvent *event;         /* always NULL */
+    int operation;         /* XmOP_INIT, XmOP_COMPARE or XmOP_DONE */
+    XtPointer item_internal; /* the application's own word, kept across calls */
+    XmString item;         /* new item (INIT) or item to compare with (COMPARE) */
+    int result;            /* COMPARE: <0 new sorts first, 0 equal, >0 after */
+} VokComboBoxSortingCallbackStruct;
+
+typedef struct _VokComboBoxClassRec *VokComboBoxWidgetClass;
+typedef struct _VokComboBoxRec *VokComboBoxWidget;
+
+extern VOK_EXPORT WidgetClass vokComboBoxWidgetClass;
+
+/* Creates an unmanaged combo box.  The first shares its name with Motif's
+ * own creation function; VokCreateComboBox is the unambiguous spelling. */
+VOK_EXPORT Widget XmCreateComboBox(Widget parent, String name, ArgList args,
+                                   Cardinal num_args);
+VOK_EXPORT Widget VokCreateComboBox(Widget parent, String name, ArgList args,
+                                    Cardinal num_args);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VOK_COMBOBOX_H */

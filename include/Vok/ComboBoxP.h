@@ -1,0 +1,97 @@
+/*
+ * Vok combo box: private records, for the combo box's own units and for
+ * subclass writers.  Applications include <Vok/ComboBox.h> instead.
+ *
+ * Class chain: Core -> Composite -> Constraint -> XmManager -> VokComboBox.
+ */
+#ifndef VOK_COMBOBOXP_H
+#define VOK_COMBOBOXP_H
+
+#include <Vok/ComboBox.h>
+#include <Xm/ManagerP.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct {
+    XtPointer extension; /* NULL */
+} VokComboBoxClassPart;
+
+typedef struct _VokComboBoxClassRec {
+    CoreClassPart core_class;
+    CompositeClassPart composite_class;
+    ConstraintClassPart constraint_class;
+    XmManagerClassPart manager_class;
+    VokComboBoxClassPart combobox_class;
+} VokComboBoxClassRec;
+
+extern VOK_EXPORT VokComboBoxClassRec vokComboBoxClassRec;
+
+typedef struct {
+    /* resources */
+    Boolean editable;                 /* typing allowed; creation only */
+    Boolean static_list;              /* list below the text field; creation only */
+    unsigned char selection_policy;   /* of the list; creation only */
+    unsigned char scroll_bar_display_policy; /* of the list */
+    unsigned char list_size_policy;   /* of the list; creation only */
+    Boolean automatic_selection;      /* of the list */
+    Boolean sorted;                   /* AddItem inserts in order */
+    XtCallbackList sorting_callback;  /* application's comparison */
+    int visible_item_count;           /* of the list */
+    XmFontList font_list;             /* shared by text field and list; not owned */
+    XtCallbackList selection_callback;
+    XtCallbackList unselection_callback;
+    XtCallbackList default_action_callback;
+    XtCallbackList drop_down_callback;
+    XtCallbackList modify_verify_callback;
+    XtCallbackList value_changed_callback;
+    XtCallbackList motion_verify_callback;
+    XtCallbackList activate_callback;
+    Boolean square_arrow;             /* arrow as wide as high */
+    Boolean arrow_spacing_on;         /* gap before the arrow (editable drop-down) */
+    Boolean persistent_drop_down;     /* shell focus-out keeps the list up */
+    Boolean twm_handling_on;          /* crossings keep the list up */
+    Boolean show_label;               /* label managed at creation */
+    Position drop_down_offset;        /* list's indent; negative: not yet known */
+
+    /* children */
+    Widget edit_ctrl;                 /* XmTextField "text-input-pane" */
+    Widget arrow_ctrl;                /* XmArrowButton "arrow" */
+    Widget label_ctrl;                /* XmLabel "label" */
+    Widget popup_shell;               /* "combobox_shell", or self with a static list */
+    Widget list_ctrl;                 /* XmList "list" in its scrolled window */
+    Widget ancestor_shell;            /* nearest shell ancestor (drop-down mode) */
+
+    Cursor drop_down_cursor;          /* over the popped-up list */
+
+    /* private state */
+    Boolean in_init;                  /* inside the initialize method */
+    int last_selection;               /* position last transferred, 0 none */
+    Boolean list_visible;             /* drop-down list popped up */
+    Boolean ignore_focus_out;         /* queued focus-out must not hide */
+    Boolean pending_focus_out;        /* focus-out work procedure queued */
+    Boolean skip_focus_out;           /* next losing-focus queues nothing */
+    XtWorkProcId work_proc_id;        /* valid while pending_focus_out */
+    XEvent focus_event;               /* event of the last losing-focus */
+    Boolean pass_verification;        /* next modify-verify is our own change */
+    Boolean convert_label_pixmap;     /* label_pixmap made by us */
+    Boolean convert_insensitive_pixmap; /* label_insensitive_pixmap made by us */
+    Pixmap label_pixmap;              /* owned while convert_label_pixmap */
+    Pixmap label_insensitive_pixmap;  /* owned while convert_insensitive_pixmap */
+    XtArgVal dummy;                   /* storage of the forwarded resources */
+} VokComboBoxPart;
+
+typedef struct _VokComboBoxRec {
+    CorePart core;
+    CompositePart composite;
+    ConstraintPart constraint;
+    XmManagerPart manager;
+    VokComboBoxPart combobox;
+} VokComboBoxRec;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VOK_COMBOBOXP_H */

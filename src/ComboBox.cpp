@@ -1,0 +1,494 @@
+// Vok combo box: class record, class initialization, creation of the
+// children, realize and destroy.
+
+#include "ComboBoxI.h"
+
+#include <Xm/ArrowB.h>
+#include <Xm/LabelP.h>
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+#include <X11/Shell.h>
+
+#include <type_traits>
+
+static_assert(std::is_standard_layout_v<VokComboBoxRec>);
+static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
+static_assert(sizeof(VokComboBoxPart::dummy) == sizeof(XtArgVal));
+
+namespace vok {
+
+void ReportException(const char *where, const char *what) noexcept {
+    std::fprintf(stderr, "VokComboBox: %s: %s\n", where, what);
+}
+
+namespace {
+
+// Key bindings of the text field (every combo box), of a read-only text
+// field (on top of the first) and of an editable combo box's static list.
+// The action they call is registered by every creation.
+char newEditTranslations[] =
+    "Alt<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
+    "     Meta<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
+    "     Alt<Key>osfUp:\t    ComboBox-Manager(hide-list)\t\t\n"
+    "     Meta<Key>osfUp:\t    ComboBox-Manager(hide-list)\t\t\n"
+    "     <Key>osfUp:\t    ComboBox-Manager(up)\t\t\n"
+    "     <Key>osfDown:\t    ComboBox-Manager(down)\t\t\n"
+    "     <Key>osfPageUp:\t    ComboBox-Manager(page-up)\t\t\n"
+    "     <Key>osfPageDown:\t    ComboBox-Manager(page-down)\t\t\n"
+    "     <Key>osfCancel:\t    ComboBox-Manager(cancel)\t\t\n"
+    "     <Key>Return:\t    ComboBox-Manager(activate) activate()";
+
+char newEditTranslationsNE[] =
+    "<Key>osfDelete:\t    ComboBox-Manager(wipe-out)\t\t\n"
+    "     <Key>osfBeginLine:\t    ComboBox-Manager(top)\t\t\n"
+    "     <Key>osfEndLine:\t    ComboBox-Manager(bottom)\t\t  ";
+
+char newListTranslationsE[] =
+    "<Key>osfPageUp:\t    ComboBox-Manager(page-up)\t\t\n"
+    "     <Key>osfPageDown:\t    ComboBox-Manager(page-down)\t\t";
+
+static_assert(sizeof newEditTranslations - 1 == 538);
+static_assert(sizeof newEditTranslationsNE - 1 == 155);
+static_assert(sizeof newListTranslationsE - 1 == 104);
+
+XtTranslations NewEditTranslations;
+XtTranslations NewEditTranslationsNE;
+XtTranslations NewListTranslationsE;
+
+char ActionName[] = "ComboBox-Manager";
+XtActionsRec actions[] = {
+    {ActionName, CBoxManager},
+};
+
+#define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)
+#define dummy_offset offset(dummy)
+
+// Xt compiles this table in place at class initialization: it must stay a
+// mutable C array.  Rows from alignment on are the children's resources;
+// they all point at the one dummy word and live in the children.
+XtResource resources[] = {
+    {XmNeditable, XmCEditable, XtRBoolean, sizeof(Boolean), offset(editable),
+     XtRString, (XtPointer) "False"},
+    {(String)XmNsorted, (String)XmCSorted, XtRBoolean, sizeof(Boolean),
+     offset(sorted), XtRString, (XtPointer) "False"},
+    {(String)XmNsortingCallback, (String)XmCSortingCallback, XtRCallback,
+     sizeof(XtCallbackList), offset(sorting_callback), XtRCallback, nullptr},
+    {XmNvisibleItemCount, XmCVisibleItemCount, XtRInt, sizeof(int),
+     offset(visible_item_count), XtRImmediate, (XtPointer)8},
+    {XmNfontList, XmCFontList, XmRFontList, sizeof(XmFontList), offset(font_list),
+     XtRImmediate, nullptr},
+    {(String)XmNselectionCallback, (String)XmCSelectionCallback, XtRCallback,
+     sizeof(XtCallbackList), offset(selection_callback), XtRCallback, nullptr},
+    {(String)XmNunselectionCallback, (String)XmCUnselectionCallback, XtRCallback,
+     sizeof(XtCallbackList), offset(unselection_callback), XtRCallback, nullptr},
+    {XmNdefaultActionCallback, XtCCallback, XtRCallback, sizeof(XtCallbackList),
+     offset(default_action_callback), XtRCallback, nullptr},
+    {(String)XmNdropDownCallback, (String)XmCDropDownCallback, XtRCallback,
+     sizeof(XtCallbackList), offset(drop_down_callback), XtRCallback, nullptr},
+    {XmNmodifyVerifyCallback, XtCCallback, XtRCallback, sizeof(XtCallbackList),
+     offset(modify_verify_callback), XtRCallback, nullptr},
+    {XmNvalueChangedCallback, XtCCallback, XtRCallback, sizeof(XtCallbackList),
+     offset(value_changed_callback), XtRCallback, nullptr},
+    {XmNactivateCallback, XtCCallback, XtRCallback, sizeof(XtCallbackList),
+     offset(activate_callback), XtRCallback, nullptr},
+    {XmNmotionVerifyCallback, XtCCallback, XtRCallback, sizeof(XtCallbackList),
+     offset(motion_verify_callback), XtRCallback, nullptr},
+    {(String)XmNpersistentDropDown, (String)XmCPersistentDropDown, XtRBoolean,
+     sizeof(Boolean), offset(persistent_drop_down), XtRString, (XtPointer) "False"},
+    {(String)XmNtwmHandlingOn, (String)XmCTwmHandlingOn, XtRBoolean, sizeof(Boolean),
+     offset(twm_handling_on), XtRString, (XtPointer) "False"},
+    {(String)XmNshowLabel, (String)XmCShowLabel, XtRBoolean, sizeof(Boolean),
+     offset(show_label), XtRString, (XtPointer) "False"},
+    {(String)XmNdropDownOffset, (String)XmCDropDownOffset, XtRPosition,
+     sizeof(Position), offset(drop_down_offset), XtRImmediate, (XtPointer)-1},
+    // The core border width again, so that a combo box has no border unless
+    // one is asked for.
+    {XtNborderWidth, XtCBorderWidth, XtRDimension, sizeof(Dimension),
+     XtOffsetOf(VokComboBoxRec, core.border_width), XtRImmediate, (XtPointer)0},
+    {(String)XmNdropDownCursor, (String)XmCDropDownCursor, XtRCursor, sizeof(Cursor),
+     offset(drop_down_cursor), XtRString, (XtPointer) "center_ptr"},
+    {XmNselectionPolicy, XmCSelectionPolicy, XmRSelectionPolicy,
+     sizeof(unsigned char), offset(selection_policy), XtRImmediate,
+     (XtPointer)XmBROWSE_SELECT},
+    {XmNautomaticSelection, XmCAutomaticSelection, XtRBoolean, sizeof(Boolean),
+     offset(automatic_selection), XtRString, (XtPointer) "False"},
+    {(String)XmNstaticList, (String)XmCStaticList, XtRBoolean, sizeof(Boolean),
+     offset(static_list), XtRString, (XtPointer) "False"},
+    {XmNscrollBarDisplayPolicy, XmCScrollBarDisplayPolicy, XmRScrollBarDisplayPolicy,
+     sizeof(unsigned char), offset(scroll_bar_display_policy), XtRImmediate,
+     (XtPointer)XmAS_NEEDED},
+    {XmNlistSizePolicy, XmCListSizePolicy, XmRListSizePolicy, sizeof(unsigned char),
+     offset(list_size_policy), XtRImmediate, (XtPointer)XmVARIABLE},
+    {(String)XmNsquareArrow, (String)XmCSquareArrow, XtRBoolean, sizeof(Boolean),
+     offset(square_arrow), XtRString, (XtPointer) "False"},
+    {(String)XmNarrowSpacingOn, (String)XmCArrowSpacingOn, XtRBoolean,
+     sizeof(Boolean), offset(arrow_spacing_on), XtRString, (XtPointer) "True"},
+
+    {XmNalignment, XmCAlignment, XmRAlignment, sizeof(unsigned char), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNblinkRate, XmCBlinkRate, XtRInt, sizeof(int), dummy_offset, XtRImmediate,
+     nullptr},
+    {XmNcolumns, XmCColumns, XtRShort, sizeof(short), dummy_offset, XtRImmediate,
+     nullptr},
+    {XmNcursorPosition, XmCCursorPosition, XmRTextPosition, sizeof(XmTextPosition),
+     dummy_offset, XtRImmediate, nullptr},
+    {XmNitemCount, XmCItemCount, XtRInt, sizeof(int), dummy_offset, XtRImmediate,
+     nullptr},
+    {XmNitems, XmCItems, XmRXmStringTable, sizeof(XmStringTable), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNlabelFontList, XmCLabelFontList, XmRFontList, sizeof(XmFontList),
+     dummy_offset, XtRImmediate, nullptr},
+    {XmNlabelInsensitivePixmap, XmCLabelInsensitivePixmap, XtRPixmap, sizeof(Pixmap),
+     dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginBottom, (String)XmCLabelMarginBottom, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginHeight, (String)XmCLabelMarginHeight, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginLeft, (String)XmCLabelMarginLeft, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginRight, (String)XmCLabelMarginRight, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginTop, (String)XmCLabelMarginTop, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {(String)XmNlabelMarginWidth, (String)XmCLabelMarginWidth, XtRDimension,
+     sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
+    {XmNlabelPixmap, XmCLabelPixmap, XtRPixmap, sizeof(Pixmap), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNlabelString, XmCLabelString, XtRString, sizeof(String), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNlabelType, XmCLabelType, XmRLabelType, sizeof(unsigned char), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNlistMarginHeight, XmCListMarginHeight, XtRDimension, sizeof(Dimension),
+     dummy_offset, XtRImmediate, nullptr},
+    {XmNlistMarginWidth, XmCListMarginWidth, XtRDimension, sizeof(Dimension),
+     dummy_offset, XtRImmediate, nullptr},
+    {XmNlistSpacing, XmCListSpacing, XtRDimension, sizeof(Dimension), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNmarginHeight, XmCMarginHeight, XtRDimension, sizeof(Dimension), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNmarginWidth, XmCMarginWidth, XtRDimension, sizeof(Dimension), dummy_offset,
+     XtRImmediate, nullptr},
+    {XmNmaxLength, XmCMaxLength, XtRInt, sizeof(int), dummy_offset, XtRImmediate,
+     nullptr},
+    {XmNselectThreshold, XmCSelectThreshold, XtRInt, sizeof(int), dummy_offset,
+     XtRImmediate, nullptr},
+    // XmManager declares a string direction of its own; this row shadows it
+    // so that the name reaches the list.
+    {XmNstringDirection, XmCStringDirection, XmRStringDirection,
+     sizeof(unsigned char), dummy_offset, XtRImmediate, nullptr},
+    {XmNtopItemPosition, XmCTopItemPosition, XtRInt, sizeof(int), dummy_offset,
+     XtRImmediate, nullptr},
+    // "value" twice: as the text field's string and as an integer.
+    {XtNvalue, XtCValue, XtRString, sizeof(String), dummy_offset, XtRImmediate,
+     nullptr},
+    {XtNvalue, XtCValue, XtRInt, sizeof(int), dummy_offset, XtRImmediate, nullptr},
+};
+
+#undef dummy_offset
+#undef offset
+
+static_assert(XtNumber(resources) == 54);
+
+void ClassInit() {
+    NewEditTranslations = XtParseTranslationTable(newEditTranslations);
+    NewEditTranslationsNE = XtParseTranslationTable(newEditTranslationsNE);
+    NewListTranslationsE = XtParseTranslationTable(newListTranslationsE);
+}
+
+Widget NearestShell(Widget w) {
+    while (w && !XtIsSubclass(w, shellWidgetClass))
+        w = XtParent(w);
+    return w;
+}
+
+void CreateTextField(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    cb.edit_ctrl = XtVaCreateManagedWidget("text-input-pane", xmTextFieldWidgetClass,
+                                           w, XmNverifyBell, False, nullptr);
+    Widget edit = cb.edit_ctrl;
+    XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, nullptr);
+    XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, nullptr);
+    XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, nullptr);
+    XtAddCallback(edit, XmNhelpCallback, HelpCallback, w);
+    XtAddCallback(edit, XmNactivateCallback, ActivateCallback, w);
+    if (cb.editable)
+        XtAddCallback(edit, XmNmotionVerifyCallback, MotionVerifyCallback, w);
+
+    XtOverrideTranslations(edit, NewEditTranslations);
+    if (!cb.editable) {
+        XtOverrideTranslations(edit, NewEditTranslationsNE);
+        XtVaSetValues(edit, XmNcursorPositionVisible, False, nullptr);
+    }
+}
+
+void CreateArrow(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    cb.arrow_ctrl = XtVaCreateManagedWidget(
+        "arrow", xmArrowButtonWidgetClass, w, XmNarrowDirection, XmARROW_DOWN,
+        XmNtraversalOn, False, XmNnavigationType, XmNONE, XtNborderWidth, 0,
+        XmNhighlightThickness, 0, nullptr);
+    XmRemoveTabGroup(cb.arrow_ctrl);
+
+    if (cb.static_list) {
+        // Laid out like the drop-down arrow, but never shown.
+        XtVaSetValues(cb.arrow_ctrl, XtNmappedWhenManaged, False, nullptr);
+        return;
+    }
+    XtAddEventHandler(cb.arrow_ctrl, EnterWindowMask | LeaveWindowMask, False,
+                      ArrowCrossingCallback, w);
+    XtAddCallback(cb.arrow_ctrl, XmNactivateCallback, ArrowCallback, nullptr);
+    XtAddCallback(cb.arrow_ctrl, XmNarmCallback, ArrowCallback, nullptr);
+    XtAddCallback(cb.arrow_ctrl, XmNhelpCallback, HelpCallback, w);
+}
+
+void CreateLabel(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    auto *self = reinterpret_cast<VokComboBoxWidget>(w);
+    cb.label_ctrl = XtVaCreateWidget("label", xmLabelWidgetClass, w,
+                                     XmNstringDirection,
+                                     self->manager.string_direction, nullptr);
+    if (cb.show_label) {
+        XtManageChild(cb.label_ctrl);
+        XtAddCallback(cb.label_ctrl, XmNhelpCallback, HelpCallback, w);
+    }
+}
+
+void CreatePopupShell(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.static_list) {
+        cb.popup_shell = w;
+        return;
+    }
+    cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
+                                          w, XtNwidth, 1, XtNheight, 1,
+                                          XtNborderWidth, 0, XtNallowShellResize,
+                                          True, nullptr);
+    XtRealizeWidget(cb.popup_shell);
+    XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
+                      OverrideShellCallback, w);
+}
+
+void CreateList(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    Arg args[6];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNselectionPolicy, cb.selection_policy); ++n;
+    if (!cb.static_list) {
+        XtSetArg(args[n], XmNhighlightThickness, 0); ++n;
+    }
+    XtSetArg(args[n], XmNlistSizePolicy, cb.list_size_policy); ++n;
+    XtSetArg(args[n], XmNscrollBarDisplayPolicy, cb.scroll_bar_display_policy); ++n;
+    XtSetArg(args[n], XmNautomaticSelection, cb.automatic_selection); ++n;
+    XtSetArg(args[n], XmNvisibleItemCount, cb.visible_item_count); ++n;
+    cb.list_ctrl = XmCreateScrolledList(cb.popup_shell, (String) "list", args, n);
+
+    Widget list = cb.list_ctrl;
+    Widget scrolled = XtParent(list);
+    if (!cb.static_list) {
+        XtVaSetValues(list, XmNtraversalOn, False, nullptr);
+        XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
+    } else if (!cb.editable) {
+        // A read-only combo box is driven from its text field alone.
+        XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
+        XmRemoveTabGroup(list);
+    }
+    XtManageChild(list);
+
+    XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, w);
+    XtAddCallback(list, XmNbrowseSelectionCallback, ListSelectionCallback, w);
+    XtAddCallback(list, XmNdefaultActionCallback, ListDefaultActionCallback, w);
+    XtAddCallback(list, XmNhelpCallback, HelpCallback, w);
+    XtAddEventHandler(list, ButtonReleaseMask, False, Button1UpInList, w);
+
+    if (cb.static_list && cb.editable)
+        XtOverrideTranslations(list, NewListTranslationsE);
+}
+
+// The label's own drawing GCs, which carry the colours the label was given.
+GC LabelNormalGC(Widget label) {
+    return reinterpret_cast<XmLabelWidget>(label)->label.normal_GC;
+}
+GC LabelInsensitiveGC(Widget label) {
+    return reinterpret_cast<XmLabelWidget>(label)->label.insensitive_GC;
+}
+
+// The font list is shared, not copied: taken from the text field when the
+// application gave none, otherwise given to both list and text field.
+void ShareFontList(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.font_list == nullptr) {
+        XtVaGetValues(cb.edit_ctrl, XmNfontList, &cb.font_list, nullptr);
+        XtVaSetValues(cb.list_ctrl, XmNfontList, cb.font_list, nullptr);
+    } else {
+        XtVaSetValues(cb.list_ctrl, XmNfontList, cb.font_list, nullptr);
+        XtVaSetValues(cb.edit_ctrl, XmNfontList, cb.font_list, nullptr);
+    }
+}
+
+void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
+    Guard("Initialize", [&] {
+        VokComboBoxPart &cb = Part(w);
+        // The action must be found from the translations of the text field
+        // and the list, which belong to other classes.
+        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
+
+        cb.convert_label_pixmap = False;
+        cb.convert_insensitive_pixmap = False;
+        cb.last_selection = 0;
+        cb.in_init = True;
+
+        if (!cb.static_list) {
+            cb.ancestor_shell = NearestShell(w);
+            XtAddEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
+                              False, ShellCallback, w);
+        }
+
+        CreateTextField(w);
+        CreateArrow(w);
+        CreateLabel(w);
+        CreatePopupShell(w);
+        CreateList(w);
+
+        UpdateColors(reinterpret_cast<VokComboBoxWidget>(w), -1);
+        InitMirrorResources(reinterpret_cast<VokComboBoxWidget>(w));
+        // Creation arguments of the children's resources go out last, so
+        // that they win over the resource database.
+        SetValues(w, w, w, args, num_args);
+
+        if (cb.convert_label_pixmap)
+            cb.label_pixmap = BitmapToPixmap(reinterpret_cast<VokComboBoxWidget>(w),
+                                             (String)XmNlabelPixmap,
+                                             LabelNormalGC(cb.label_ctrl));
+        if (cb.convert_insensitive_pixmap)
+            cb.label_insensitive_pixmap = BitmapToPixmap(
+                reinterpret_cast<VokComboBoxWidget>(w), (String)XmNlabelInsensitivePixmap,
+                LabelInsensitiveGC(cb.label_ctrl));
+
+        Dimension width = 0, height = 0, text_width = 0, label_width = 0;
+        DefaultGeometry(w, &width, &height, &text_width, &label_width);
+        if (w->core.width == 0)
+            w->core.width = width;
+        if (w->core.height == 0)
+            w->core.height = height;
+
+        ShareFontList(w);
+
+        cb.list_visible = False;
+        cb.ignore_focus_out = False;
+        cb.pending_focus_out = False;
+        cb.skip_focus_out = False;
+        cb.pass_verification = False;
+
+        DoLayout(w);
+        cb.in_init = False;
+    });
+}
+
+void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes) {
+    Guard("Realize", [&] {
+        if (Part(w).static_list)
+            DoLayout(w);
+        xmManagerClassRec.core_class.realize(w, value_mask, attributes);
+    });
+}
+
+void Destroy(Widget w) {
+    Guard("Destroy", [&] {
+        VokComboBoxPart &cb = Part(w);
+        Display *dpy = XtDisplay(w);
+        if (cb.convert_label_pixmap)
+            XFreePixmap(dpy, cb.label_pixmap);
+        if (cb.convert_insensitive_pixmap)
+            XFreePixmap(dpy, cb.label_insensitive_pixmap);
+        if (cb.static_list)
+            return;
+        if (cb.pending_focus_out) {
+            XtRemoveWorkProc(cb.work_proc_id);
+            cb.pending_focus_out = False;
+        }
+        XtRemoveEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
+                             True, ShellCallback, w);
+    });
+}
+
+} // namespace
+} // namespace vok
+
+extern "C" {
+
+VokComboBoxClassRec vokComboBoxClassRec = {
+    {
+        /* superclass            */ (WidgetClass)&xmManagerClassRec,
+        /* class_name            */ (String) "VokComboBox",
+        /* widget_size           */ sizeof(VokComboBoxRec),
+        /* class_initialize      */ vok::ClassInit,
+        /* class_part_initialize */ nullptr,
+        /* class_inited          */ False,
+        /* initialize            */ vok::Initialize,
+        /* initialize_hook       */ nullptr,
+        /* realize               */ vok::Realize,
+        /* actions               */ nullptr,
+        /* num_actions           */ 0,
+        /* resources             */ vok::resources,
+        /* num_resources         */ XtNumber(vok::resources),
+        /* xrm_class             */ NULLQUARK,
+        /* compress_motion       */ True,
+        /* compress_exposure     */ XtExposeCompressMultiple,
+        /* compress_enterleave   */ True,
+        /* visible_interest      */ False,
+        /* destroy               */ vok::Destroy,
+        /* resize                */ vok::Resize,
+        /* expose                */ nullptr,
+        /* set_values            */ vok::SetValues,
+        /* set_values_hook       */ nullptr,
+        /* set_values_almost     */ XtInheritSetValuesAlmost,
+        /* get_values_hook       */ vok::GetValuesAlmost,
+        /* accept_focus          */ nullptr,
+        /* version               */ XtVersion,
+        /* callback_private      */ nullptr,
+        /* tm_table              */ nullptr,
+        /* query_geometry        */ vok::QueryGeometry,
+        /* display_accelerator   */ XtInheritDisplayAccelerator,
+        /* extension             */ nullptr,
+    },
+    {
+        /* geometry_manager      */ vok::GeometryManager,
+        /* change_managed        */ XtInheritChangeManaged,
+        /* insert_child          */ XtInheritInsertChild,
+        /* delete_child          */ XtInheritDeleteChild,
+        /* extension             */ nullptr,
+    },
+    {
+        /* resources             */ nullptr,
+        /* num_resources         */ 0,
+        /* constraint_size       */ sizeof(XmManagerConstraintRec),
+        /* initialize            */ nullptr,
+        /* destroy               */ nullptr,
+        /* set_values            */ nullptr,
+        /* extension             */ nullptr,
+    },
+    {
+        /* translations          */ XtInheritTranslations,
+        /* syn_resources         */ nullptr,
+        /* num_syn_resources     */ 0,
+        /* syn_constraint_resources */ nullptr,
+        /* num_syn_constraint_resources */ 0,
+        /* parent_process        */ XmInheritParentProcess,
+        /* extension             */ nullptr,
+    },
+    {
+        /* extension             */ nullptr,
+    },
+};
+
+WidgetClass vokComboBoxWidgetClass = (WidgetClass)&vokComboBoxClassRec;
+
+Widget VokCreateComboBox(Widget parent, String name, ArgList args, Cardinal num_args) {
+    return XtCreateWidget(name, vokComboBoxWidgetClass, parent, args, num_args);
+}
+
+Widget XmCreateComboBox(Widget parent, String name, ArgList args, Cardinal num_args) {
+    return VokCreateComboBox(parent, name, args, num_args);
+}
+
+} // extern "C"

@@ -1,0 +1,95 @@
+// Vok combo box: what the combo box's units share.  Never installed.
+//
+// Each unit owns one subsystem:
+//   ComboBox.cpp   class record, class initialization, creation, realize, destroy
+//   Geometry.cpp   preferred size, layout, the three geometry methods
+//   DropDown.cpp   popping the list up and down, focus tracking
+//   Selection.cpp  list selections into the text field and to the application
+//   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
+//   Mirror.cpp     forwarding of the children's resources, colours
+//   Prefetch.cpp   the children's resources from the resource database
+#pragma once
+
+#include <Vok/ComboBoxP.h>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace vok {
+
+inline VokComboBoxPart &Part(Widget w) {
+    return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
+}
+
+// Every procedure that Xt calls runs its body through Guard: no exception may
+// unwind into the toolkit's C frames.
+void ReportException(const char *where, const char *what) noexcept;
+
+template <typename Body>
+void Guard(const char *where, Body &&body) noexcept {
+    try {
+        std::forward<Body>(body)();
+    } catch (const std::exception &e) {
+        ReportException(where, e.what());
+    } catch (...) {
+        ReportException(where, "unknown exception");
+    }
+}
+
+// Geometry.cpp
+void CheckDropDownOffset(Widget w);
+void DefaultGeometry(Widget w, Dimension *width, Dimension *height,
+                     Dimension *text_width, Dimension *label_width);
+void DoLayout(Widget w);
+XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry *proposed,
+                               XtWidgetGeometry *preferred);
+void Resize(Widget w);
+XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
+                                 XtWidgetGeometry *reply);
+
+// DropDown.cpp
+void ShowHideDropDownList(Widget w, XEvent *event, Boolean show);
+void DoDropDownLayout(Widget w);
+void ShellCallback(Widget shell, XtPointer client_data, XEvent *event,
+                   Boolean *continue_to_dispatch);
+void OverrideShellCallback(Widget shell, XtPointer client_data, XEvent *event,
+                           Boolean *continue_to_dispatch);
+void ArrowCrossingCallback(Widget arrow, XtPointer client_data, XEvent *event,
+                           Boolean *continue_to_dispatch);
+void ArrowCallback(Widget arrow, XtPointer client_data, XtPointer call_data);
+void EditFocusCallback(Widget text, XtPointer client_data, XtPointer call_data);
+
+// Selection.cpp
+void ListSelectionCallback(Widget list, XtPointer client_data, XtPointer call_data);
+void ListDefaultActionCallback(Widget list, XtPointer client_data,
+                               XtPointer call_data);
+void Button1UpInList(Widget list, XtPointer client_data, XEvent *event,
+                     Boolean *continue_to_dispatch);
+
+// Keyboard.cpp
+void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params);
+void EditVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
+void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data);
+void MotionVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
+void HelpCallback(Widget child, XtPointer client_data, XtPointer call_data);
+void ActivateCallback(Widget text, XtPointer client_data, XtPointer call_data);
+
+// Mirror.cpp
+// Bits of the colour mask of UpdateColors.
+constexpr int COLOR_BOTTOM_SHADOW = 1;
+constexpr int COLOR_TOP_SHADOW = 2;
+constexpr int COLOR_FOREGROUND = 4;
+constexpr int COLOR_BACKGROUND = 8;
+constexpr int COLOR_SKIP_EDIT = 16; // leave the text field's colours alone
+
+Boolean SetValues(Widget current, Widget request, Widget new_w, ArgList args,
+                  Cardinal *num_args);
+void GetValuesAlmost(Widget w, ArgList args, Cardinal *num_args);
+void UpdateColors(VokComboBoxWidget w, int mask);
+
+// Prefetch.cpp
+void InitMirrorResources(VokComboBoxWidget w);
+Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
+
+} // namespace vok

@@ -1,0 +1,3 @@
+#include "VokTest.h"
+#include <Vok/ComboBox.h>
+TEST(Placeholder, Builds) {}

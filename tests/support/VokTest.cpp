@@ -1,0 +1,396 @@
+#include "VokTest.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
+#include <Xm/BulletinB.h>
+#include <X11/StringDefs.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <ostream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace voktest {
+namespace {
+
+std::vector<std::string> g_warnings;
+std::vector<std::string> g_xerrors;
+
+// A private X server for this test program, found by -displayfd so that
+// parallel test programs never share or collide on a display number.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            setpgid(0, 0);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            std::fprintf(stderr, "voktest: Xvfb did not start (is it installed?)\n");
+            std::exit(2);
+        }
+        name_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string &name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+void WarningHandler(String message) { g_warnings.emplace_back(message ? message : ""); }
+
+[[noreturn]] void ErrorHandler(String message) {
+    std::fprintf(stderr, "voktest: Xt error: %s\n", message ? message : "");
+    std::fflush(stderr);
+    std::abort();
+}
+
+int XErrorRecorder(Display *dpy, XErrorEvent *e) {
+    char text[256] = {};
+    XGetErrorText(dpy, e->error_code, text, sizeof text - 1);
+    g_xerrors.push_back(std::string(text) + " (request " + std::to_string(e->request_code) +
+                        "." + std::to_string(e->minor_code) + ")");
+    return 0;
+}
+
+// The cursor's blink timer would keep the event loop from ever going idle.
+String fallback_resources[] = {
+    (String) "*blinkRate: 0",
+    nullptr,
+};
+
+void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(client) = true; }
+
+} // namespace
+
+Session &Session::Get() {
+    static Session session;
+    return session;
+}
+
+Session::Session() {
+    static std::unique_ptr<Xvfb> server;
+    const char *own = std::getenv("VOK_TEST_DISPLAY"); // run on a given server instead
+    if (own && *own) {
+        display_name_ = own;
+    } else {
+        server = std::make_unique<Xvfb>();
+        display_name_ = server->name();
+    }
+    setenv("DISPLAY", display_name_.c_str(), 1);
+
+    XtToolkitInitialize();
+    app_ = XtCreateApplicationContext();
+    XtAppSetFallbackResources(app_, fallback_resources);
+    XtAppSetWarningHandler(app_, WarningHandler);
+    XtAppSetErrorHandler(app_, ErrorHandler);
+    static int argc = 1;
+    static char arg0[] = "voktest";
+    static char *argv[] = {arg0, nullptr};
+    display_ = XtOpenDisplay(app_, display_name_.c_str(), "voktest", "VokTest", nullptr, 0,
+                             &argc, argv);
+    if (!display_) {
+        std::fprintf(stderr, "voktest: cannot open display %s\n", display_name_.c_str());
+        std::exit(2);
+    }
+    XSetErrorHandler(XErrorRecorder);
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+        std::fprintf(stderr, "voktest: the X server lacks the XTEST extension\n");
+        std::exit(2);
+    }
+}
+
+void Session::Pump(int max_ms) {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(max_ms);
+    // Idle means: a short sentinel timer was the only thing the loop had to
+    // do, and nothing arrived meanwhile.  Xt runs work procedures while it
+    // waits for the sentinel.
+    for (;;) {
+        XSync(display_, False);
+        bool fired = false;
+        XtAppAddTimeOut(app_, 10, SentinelFired, &fired);
+        int steps = 0;
+        while (!fired) {
+            XtAppProcessEvent(app_, XtIMAll);
+            ++steps;
+        }
+        XSync(display_, False);
+        if (steps == 1 && XtAppPending(app_) == 0)
+            return;
+        if (clock::now() > deadline)
+            return;
+    }
+}
+
+void Session::PutResource(const std::string &line) {
+    XrmDatabase db = XtDatabase(display_);
+    XrmPutLineResource(&db, line.c_str());
+}
+
+std::vector<std::string> Session::TakeWarnings() { return std::exchange(g_warnings, {}); }
+std::vector<std::string> Session::TakeXErrors() { return std::exchange(g_xerrors, {}); }
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+    return os << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+}
+
+Rect WindowGeometry(Widget w) {
+    Window root;
+    int x, y;
+    unsigned int width, height, border, depth;
+    XGetGeometry(XtDisplay(w), XtWindow(w), &root, &x, &y, &width, &height, &border, &depth);
+    return {x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+Rect CoreGeometry(Widget w) {
+    return {w->core.x, w->core.y, w->core.width, w->core.height};
+}
+
+Rect RootPosition(Widget w) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0,
+                          0, &x, &y, &child);
+    Rect g = WindowGeometry(w);
+    return {x, y, g.width, g.height};
+}
+
+bool Viewable(Widget w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+    return a.map_state == IsViewable;
+}
+
+bool Mapped(Widget w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+    return a.map_state != IsUnmapped;
+}
+
+unsigned long PixelAt(Window win, int x, int y) {
+    Display *dpy = Session::Get().display();
+    XImage *image = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return ~0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+}
+
+void CallbackLog::Record(Widget w, const char *list, Kind kind) {
+    hooks_.push_back(std::make_unique<Hook>(Hook{this, list, kind}));
+    XtAddCallback(w, list, Called, hooks_.back().get());
+}
+
+std::vector<CallbackCall> CallbackLog::Of(const std::string &list) const {
+    std::vector<CallbackCall> out;
+    for (const auto &c : calls_)
+        if (c.list == list)
+            out.push_back(c);
+    return out;
+}
+
+void CallbackLog::Called(Widget w, XtPointer client, XtPointer call) {
+    auto *hook = static_cast<Hook *>(client);
+    CallbackCall c;
+    c.widget = w;
+    c.list = hook->list;
+    if (call) {
+        auto *any = static_cast<XmAnyCallbackStruct *>(call);
+        c.reason = any->reason;
+        c.has_event = any->event != nullptr;
+        c.event_type = any->event ? any->event->type : 0;
+        if (hook->kind == Kind::Selection) {
+            // Same leading layout as the combo box's selection record.
+            struct Selection {
+                int reason;
+                XEvent *event;
+                XmString value;
+                int index;
+            };
+            auto *s = static_cast<Selection *>(call);
+            c.value = s->value;
+            c.index = s->index;
+        }
+    }
+    hook->log->calls_.push_back(c);
+}
+
+WindowManager::WindowManager() {
+    char path[] = "/tmp/voktest-twmrc-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return;
+    // The stock configuration asks for fonts a bare Xvfb lacks, and without
+    // RandomPlacement twm waits for the user to place each window.
+    const char rc[] = "RandomPlacement\n"
+                      "NoGrabServer\n"
+                      "TitleFont \"fixed\"\n"
+                      "ResizeFont \"fixed\"\n"
+                      "MenuFont \"fixed\"\n"
+                      "IconFont \"fixed\"\n"
+                      "IconManagerFont \"fixed\"\n";
+    if (write(fd, rc, sizeof rc - 1) < 0) {
+        close(fd);
+        return;
+    }
+    close(fd);
+    rc_path_ = path;
+    std::string display = Session::Get().display_name();
+    pid_ = fork();
+    if (pid_ == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("twm", "twm", "-display", display.c_str(), "-f", rc_path_.c_str(),
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Wait until twm has selected SubstructureRedirect on the root window.
+    Display *dpy = Session::Get().display();
+    for (int i = 0; i < 200; ++i) {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a);
+        if (a.all_event_masks & SubstructureRedirectMask)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        XSync(Session::Get().display(), False);
+        Session::Get().Pump();
+    }
+    if (!rc_path_.empty())
+        unlink(rc_path_.c_str());
+}
+
+void XTestCase::SetUp() {
+    Session &s = session();
+    s.TakeWarnings();
+    s.TakeXErrors();
+    // A position in the geometry (USPosition) keeps a window manager from
+    // asking for interactive placement.
+    shell = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, s.display(),
+                               XtNgeometry, "+50+50", nullptr);
+    board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, shell, XmNmarginWidth,
+                                    0, XmNmarginHeight, 0, nullptr);
+}
+
+void XTestCase::TearDown() {
+    if (shell)
+        XtDestroyWidget(shell);
+    shell = nullptr;
+    board = nullptr;
+    Pump();
+    EXPECT_EQ(TakeWarnings(), std::vector<std::string>{}) << "unexpected Xt warnings";
+    EXPECT_EQ(TakeXErrors(), std::vector<std::string>{}) << "unexpected X errors";
+}
+
+void XTestCase::ShowShell() {
+    XtRealizeWidget(shell);
+    Pump();
+    for (int i = 0; i < 100 && !Viewable(shell); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pump();
+    }
+}
+
+void XTestCase::FocusShell() {
+    // Without a window manager the focus is PointerRoot, and XTest keys go
+    // wherever the pointer happens to be: give the shell the focus outright.
+    MovePointer(shell, 5, 5);
+    XSetInputFocus(dpy(), XtWindow(shell), RevertToParent, CurrentTime);
+    Pump();
+}
+
+void XTestCase::PressKey(KeySym sym, unsigned int modifiers) {
+    Display *d = dpy();
+    KeyCode code = XKeysymToKeycode(d, sym);
+    ASSERT_NE(code, 0) << "no key for keysym " << sym;
+    bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym &&
+                   XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+    std::vector<KeyCode> held;
+    auto hold = [&](KeySym m) {
+        KeyCode k = XKeysymToKeycode(d, m);
+        XTestFakeKeyEvent(d, k, True, CurrentTime);
+        held.push_back(k);
+    };
+    if ((modifiers & ShiftMask) || shifted)
+        hold(XK_Shift_L);
+    if (modifiers & ControlMask)
+        hold(XK_Control_L);
+    if (modifiers & Mod1Mask)
+        hold(XK_Alt_L);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(d, *it, False, CurrentTime);
+    Pump();
+}
+
+void XTestCase::TypeText(const std::string &text) {
+    for (char ch : text) {
+        char name[2] = {ch, 0};
+        KeySym sym = ch == ' ' ? XK_space : XStringToKeysym(name);
+        PressKey(sym);
+    }
+}
+
+void XTestCase::MovePointer(Widget w, int x, int y) {
+    Window child;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), x,
+                          y, &rx, &ry, &child);
+    XTestFakeMotionEvent(dpy(), XScreenNumberOfScreen(XtScreen(w)), rx, ry, CurrentTime);
+    Pump();
+}
+
+void XTestCase::Click(Widget w, int x, int y, unsigned int button) {
+    MovePointer(w, x, y);
+    XTestFakeButtonEvent(dpy(), button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy(), button, False, CurrentTime);
+    Pump();
+}
+
+} // namespace voktest

@@ -1,0 +1,149 @@
+// Test support: a real X server (a private Xvfb per test program), one Xt
+// application context, real input through XTest, recorders for callbacks,
+// Xt warnings and X errors, and readings taken from X itself.
+//
+// Every test program links this library and derives its fixtures from
+// voktest::XTestCase, which gives each test a fresh top-level shell and
+// fails the test on any Xt warning or X error it did not take.
+#pragma once
+
+// GoogleTest first: Xlib's macros (None, Bool, ...) would break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/Xm.h>
+
+#include <string>
+#include <vector>
+
+namespace voktest {
+
+// The display, the application context and the recorders, shared by every
+// test of one program.  Opened on first use.
+class Session {
+public:
+    static Session &Get();
+
+    Display *display() const { return display_; }
+    XtAppContext app() const { return app_; }
+    const std::string &display_name() const { return display_name_; }
+
+    // Runs the event loop until X and Xt are idle: no X event, no due timer,
+    // no work procedure left (bounded by max_ms).
+    void Pump(int max_ms = 3000);
+
+    // Adds a line such as "*foo.columns: 7" to the display's resource database.
+    void PutResource(const std::string &line);
+
+    std::vector<std::string> TakeWarnings();
+    std::vector<std::string> TakeXErrors();
+
+private:
+    Session();
+    Display *display_ = nullptr;
+    XtAppContext app_ = nullptr;
+    std::string display_name_;
+};
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect &o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+std::ostream &operator<<(std::ostream &os, const Rect &r);
+
+// Geometry of a widget's window as the X server has it: position relative
+// to the parent window (outside the border) and inner size.
+Rect WindowGeometry(Widget w);
+// Geometry as Xt records it in the widget (core x, y, width, height).
+Rect CoreGeometry(Widget w);
+// Top-left corner of the widget's window in root coordinates.
+Rect RootPosition(Widget w);
+// True when X reports the widget's window viewable.
+bool Viewable(Widget w);
+bool Mapped(Widget w); // map state other than IsUnmapped
+// Pixel value at (x, y) of a window, read with XGetImage.
+unsigned long PixelAt(Window win, int x, int y);
+
+// One callback call, as recorded.
+struct CallbackCall {
+    Widget widget = nullptr;
+    std::string list;       // callback list name
+    int reason = 0;
+    bool has_event = false;
+    int event_type = 0;
+    // selection and default-action records of the combo box
+    int index = 0;
+    XmString value = nullptr;
+};
+
+// Records calls of callback lists, in order, across widgets.
+class CallbackLog {
+public:
+    enum class Kind { Any, Selection };
+    void Record(Widget w, const char *list, Kind kind = Kind::Any);
+    const std::vector<CallbackCall> &calls() const { return calls_; }
+    std::vector<CallbackCall> Of(const std::string &list) const;
+    void Clear() { calls_.clear(); }
+
+private:
+    struct Hook {
+        CallbackLog *log;
+        std::string list;
+        Kind kind;
+    };
+    static void Called(Widget w, XtPointer client, XtPointer call);
+    std::vector<CallbackCall> calls_;
+    std::vector<std::unique_ptr<Hook>> hooks_;
+};
+
+// A real reparenting window manager (twm) on the test display, with a
+// configuration of our own; stopped when the object goes.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+    bool running() const { return pid_ > 0; }
+
+private:
+    int pid_ = -1;
+    std::string rc_path_;
+};
+
+// Base fixture: a fresh application shell per test, at a fixed position on
+// the screen, holding a bulletin board for the widgets under test; fails on
+// warnings and X errors that the test did not take.
+class XTestCase : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Session &session() { return Session::Get(); }
+    Display *dpy() { return session().display(); }
+    void Pump(int max_ms = 3000) { session().Pump(max_ms); }
+
+    // Realizes the shell, waits for its window to be mapped and gives it
+    // the keyboard focus, with the pointer inside.
+    void ShowShell();
+    void FocusShell();
+
+    // Real input through XTest.
+    void PressKey(KeySym sym, unsigned int modifiers = 0); // ShiftMask, Mod1Mask, ControlMask
+    void TypeText(const std::string &text);
+    void MovePointer(Widget w, int x, int y);
+    void Click(Widget w, int x, int y, unsigned int button = 1);
+
+    // Warnings recorded so far, emptied; the test asserts on them.
+    std::vector<std::string> TakeWarnings() { return session().TakeWarnings(); }
+    std::vector<std::string> TakeXErrors() { return session().TakeXErrors(); }
+
+    Widget shell = nullptr;
+    Widget board = nullptr; // managed XmBulletinBoard in the shell, no margins
+    CallbackLog log;
+};
+
+} // namespace voktest
