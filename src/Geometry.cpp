@@ -200,13 +200,24 @@ XtGeometryResult ListRequest(Widget w, Widget scrolled, const XtWidgetGeometry *
 
 // The shown label wants another width: the combo box's preferred width with
 // the label's part replaced.
-XtGeometryResult LabelRequest(Widget w, const XtWidgetGeometry *request) {
+XtGeometryResult LabelRequest(Widget w, Widget label, const XtWidgetGeometry *request) {
     Dimension width = 0, height = 0, text_width = 0, label_width = 0;
     DefaultGeometry(w, &width, &height, &text_width, &label_width);
     XtWidgetGeometry ask{};
     ask.request_mode = CWWidth;
     ask.width = static_cast<Dimension>(width - label_width + request->width);
-    return AskParent(w, ask, request->request_mode & XtCWQueryOnly, false);
+
+    // A manager that answers Yes has made the change: the label takes its
+    // new width before the layout that follows reads it (Xt then resizes its
+    // window), and gets the old one back when the parent refuses.
+    bool query_only = request->request_mode & XtCWQueryOnly;
+    Dimension old_width = label->core.width;
+    if (!query_only)
+        label->core.width = request->width;
+    XtGeometryResult answer = AskParent(w, ask, query_only, false);
+    if (answer != XtGeometryYes)
+        label->core.width = old_width;
+    return answer;
 }
 
 } // namespace
@@ -221,7 +232,7 @@ XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
             answer = ListRequest(w, child, request);
         else if (child == cb.label_ctrl && cb.show_label &&
                  (request->request_mode & CWWidth))
-            answer = LabelRequest(w, request);
+            answer = LabelRequest(w, child, request);
     });
     return answer;
 }

@@ -71,118 +71,118 @@ extern "C" {
 
 /* Resource names and classes of the combo box's own. */
 #ifndef XmNsorted
-#define XmNsorted "sorted"
+#define XmNsorted ((char *)"sorted")
 #endif
 #ifndef XmCSorted
-#define XmCSorted "Sorted"
+#define XmCSorted ((char *)"Sorted")
 #endif
 #ifndef XmNsortingCallback
-#define XmNsortingCallback "sortingCallback"
+#define XmNsortingCallback ((char *)"sortingCallback")
 #endif
 #ifndef XmCSortingCallback
-#define XmCSortingCallback "SortingCallback"
+#define XmCSortingCallback ((char *)"SortingCallback")
 #endif
 #ifndef XmNselectionCallback
-#define XmNselectionCallback "selectionCallback"
+#define XmNselectionCallback ((char *)"selectionCallback")
 #endif
 #ifndef XmCSelectionCallback
-#define XmCSelectionCallback "SelectionCallback"
+#define XmCSelectionCallback ((char *)"SelectionCallback")
 #endif
 #ifndef XmNunselectionCallback
-#define XmNunselectionCallback "unselectionCallback"
+#define XmNunselectionCallback ((char *)"unselectionCallback")
 #endif
 #ifndef XmCUnselectionCallback
-#define XmCUnselectionCallback "UnselectionCallback"
+#define XmCUnselectionCallback ((char *)"UnselectionCallback")
 #endif
 #ifndef XmNdropDownCallback
-#define XmNdropDownCallback "dropDownCallback"
+#define XmNdropDownCallback ((char *)"dropDownCallback")
 #endif
 #ifndef XmCDropDownCallback
-#define XmCDropDownCallback "DropDownCallback"
+#define XmCDropDownCallback ((char *)"DropDownCallback")
 #endif
 #ifndef XmNpersistentDropDown
-#define XmNpersistentDropDown "persistentDropDown"
+#define XmNpersistentDropDown ((char *)"persistentDropDown")
 #endif
 #ifndef XmCPersistentDropDown
-#define XmCPersistentDropDown "PersistentDropDown"
+#define XmCPersistentDropDown ((char *)"PersistentDropDown")
 #endif
 #ifndef XmNtwmHandlingOn
-#define XmNtwmHandlingOn "twmHandlingOn"
+#define XmNtwmHandlingOn ((char *)"twmHandlingOn")
 #endif
 #ifndef XmCTwmHandlingOn
-#define XmCTwmHandlingOn "TwmHandlingOn"
+#define XmCTwmHandlingOn ((char *)"TwmHandlingOn")
 #endif
 #ifndef XmNshowLabel
-#define XmNshowLabel "showLabel"
+#define XmNshowLabel ((char *)"showLabel")
 #endif
 #ifndef XmCShowLabel
-#define XmCShowLabel "ShowLabel"
+#define XmCShowLabel ((char *)"ShowLabel")
 #endif
 #ifndef XmNdropDownOffset
-#define XmNdropDownOffset "dropDownOffset"
+#define XmNdropDownOffset ((char *)"dropDownOffset")
 #endif
 #ifndef XmCDropDownOffset
-#define XmCDropDownOffset "DropDownOffset"
+#define XmCDropDownOffset ((char *)"DropDownOffset")
 #endif
 #ifndef XmNdropDownCursor
-#define XmNdropDownCursor "dropDownCursor"
+#define XmNdropDownCursor ((char *)"dropDownCursor")
 #endif
 #ifndef XmCDropDownCursor
-#define XmCDropDownCursor "DropDownCursor"
+#define XmCDropDownCursor ((char *)"DropDownCursor")
 #endif
 #ifndef XmNstaticList
-#define XmNstaticList "staticList"
+#define XmNstaticList ((char *)"staticList")
 #endif
 #ifndef XmCStaticList
-#define XmCStaticList "StaticList"
+#define XmCStaticList ((char *)"StaticList")
 #endif
 #ifndef XmNsquareArrow
-#define XmNsquareArrow "squareArrow"
+#define XmNsquareArrow ((char *)"squareArrow")
 #endif
 #ifndef XmCSquareArrow
-#define XmCSquareArrow "SquareArrow"
+#define XmCSquareArrow ((char *)"SquareArrow")
 #endif
 #ifndef XmNarrowSpacingOn
-#define XmNarrowSpacingOn "arrowSpacingOn"
+#define XmNarrowSpacingOn ((char *)"arrowSpacingOn")
 #endif
 #ifndef XmCArrowSpacingOn
-#define XmCArrowSpacingOn "ArrowSpacingOn"
+#define XmCArrowSpacingOn ((char *)"ArrowSpacingOn")
 #endif
 #ifndef XmNlabelMarginBottom
-#define XmNlabelMarginBottom "labelMarginBottom"
+#define XmNlabelMarginBottom ((char *)"labelMarginBottom")
 #endif
 #ifndef XmCLabelMarginBottom
-#define XmCLabelMarginBottom "LabelMarginBottom"
+#define XmCLabelMarginBottom ((char *)"LabelMarginBottom")
 #endif
 #ifndef XmNlabelMarginHeight
-#define XmNlabelMarginHeight "labelMarginHeight"
+#define XmNlabelMarginHeight ((char *)"labelMarginHeight")
 #endif
 #ifndef XmCLabelMarginHeight
-#define XmCLabelMarginHeight "LabelMarginHeight"
+#define XmCLabelMarginHeight ((char *)"LabelMarginHeight")
 #endif
 #ifndef XmNlabelMarginLeft
-#define XmNlabelMarginLeft "labelMarginLeft"
+#define XmNlabelMarginLeft ((char *)"labelMarginLeft")
 #endif
 #ifndef XmCLabelMarginLeft
-#define XmCLabelMarginLeft "LabelMarginLeft"
+#define XmCLabelMarginLeft ((char *)"LabelMarginLeft")
 #endif
 #ifndef XmNlabelMarginRight
-#define XmNlabelMarginRight "labelMarginRight"
+#define XmNlabelMarginRight ((char *)"labelMarginRight")
 #endif
 #ifndef XmCLabelMarginRight
-#define XmCLabelMarginRight "LabelMarginRight"
+#define XmCLabelMarginRight ((char *)"LabelMarginRight")
 #endif
 #ifndef XmNlabelMarginTop
-#define XmNlabelMarginTop "labelMarginTop"
+#define XmNlabelMarginTop ((char *)"labelMarginTop")
 #endif
 #ifndef XmCLabelMarginTop
-#define XmCLabelMarginTop "LabelMarginTop"
+#define XmCLabelMarginTop ((char *)"LabelMarginTop")
 #endif
 #ifndef XmNlabelMarginWidth
-#define XmNlabelMarginWidth "labelMarginWidth"
+#define XmNlabelMarginWidth ((char *)"labelMarginWidth")
 #endif
 #ifndef XmCLabelMarginWidth
-#define XmCLabelMarginWidth "LabelMarginWidth"
+#define XmCLabelMarginWidth ((char *)"LabelMarginWidth")
 #endif
 
 /* Reasons of the combo box's own callback lists. */
