@@ -399,3 +399,33 @@ TEST_F(ComboBoxCreation, DestructionInBothModes) {
 }
 
 } // namespace
+
+namespace {
+
+// A visible item count below 1 goes to the list as it stands; what the list
+// makes of it (and says about it) is the list's affair.
+TEST_F(ComboBoxCreation, VisibleItemCountBelowOneGoesToTheList) {
+    for (int count : {0, -3}) {
+        Widget w = Make({{XmNvisibleItemCount, count}});
+        std::vector<std::string> combo_warnings = TakeWarnings();
+        int combo = 99;
+        XtVaGetValues(w, XmNvisibleItemCount, &combo, nullptr);
+        EXPECT_EQ(combo, count);
+
+        // A list made directly with the same count says and keeps the same.
+        Arg arg;
+        XtSetArg(arg, XmNvisibleItemCount, count);
+        Widget reference = XmCreateScrolledList(board, const_cast<char *>("list"), &arg, 1);
+        EXPECT_EQ(combo_warnings, TakeWarnings()) << "count " << count;
+        int want = 0, got = 0;
+        XtVaGetValues(reference, XmNvisibleItemCount, &want, nullptr);
+        XtVaGetValues(List(w), XmNvisibleItemCount, &got, nullptr);
+        EXPECT_EQ(got, want) << "count " << count;
+        ShowShell();
+        XtDestroyWidget(w);
+        XtDestroyWidget(XtParent(reference));
+        Pump();
+    }
+}
+
+} // namespace
