@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs `vok-demo --screenshot FILE` on a private Xvfb and checks that it
+# exits 0, prints FILE and leaves a PNG of a plausible window size there.
+#
+#   demo_screenshot_test.sh VOK_DEMO
+set -euo pipefail
+
+demo=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/vok-demo.XXXXXX")
+xvfb_pid=
+cleanup() {
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+png=$work/demo.png
+out=$("$demo" --screenshot "$png") || fail "vok-demo exited with status $?"
+echo "vok-demo printed: $out"
+[[ $(tail -n1 <<<"$out") == "$png" ]] || fail "vok-demo did not print the file's path"
+[[ -s $png ]] || fail "no file at $png"
+
+# The PNG signature, then the IHDR chunk with width and height (big-endian).
+signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
+[[ $signature == 89504e470d0a1a0a ]] || fail "not a PNG file (signature $signature)"
+read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+echo "screenshot: ${width} x ${height}"
+# Three combo boxes side by side, one with a static list below it.
+((width >= 300 && width <= 1024 && height >= 100 && height <= 768)) ||
+    fail "implausible window size ${width} x ${height}"
+echo "PASS"
