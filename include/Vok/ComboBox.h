@@ -53,13 +53,8 @@
 #ifndef VOK_COMBOBOX_H
 #define VOK_COMBOBOX_H
 
+#include <Vok/Export.h>
 #include <Xm/Xm.h>
-
-#if defined(__GNUC__) && !defined(VOK_STATIC)
-#define VOK_EXPORT __attribute__((visibility("default")))
-#else
-#define VOK_EXPORT
-#endif
 
 #define VOK_VERSION_MAJOR 1
 #define VOK_VERSION_MINOR 0
