@@ -1,0 +1,74 @@
+/*
+ * Vok Canvus: public interface.
+ *
+ * A Canvus is an XmDrawingArea for application drawing that takes part in
+ * Motif keyboard traversal.  While highlightOnEnter is True it draws a
+ * highlight border inside its window as the keyboard focus or the pointer
+ * comes in, and erases it as they go.  It reports every change of its
+ * sensitivity through changeSensitivityCallback, keeps its own copy of a
+ * font list for the application's drawing, can be given a visual of its
+ * own, and traces its methods on standard output while debug is True.
+ *
+ * Create it with XtCreateWidget and its relatives on canvusWidgetClass.
+ * This header compiles as C99 and as C++.
+ *
+ * Resources of the class, besides those of XmDrawingArea
+ * (name, class, type, default):
+ *
+ *   marginWidth                MarginWidth          HorizontalDimension  0
+ *   marginHeight               MarginHeight         VerticalDimension    0
+ *   resizePolicy               ResizePolicy         ResizePolicy         XmRESIZE_NONE
+ *   highlightOnEnter           HighlightOnEnter     Boolean              False
+ *   highlightThickness         HighlightThickness   HorizontalDimension  2
+ *   changeSensitivityCallback  Callback             Callback             NULL
+ *   fontList                   FontList             FontList             NULL (default text font list)
+ *   visual                     Visual               Visual               NULL (CopyFromParent)
+ *   debug                      Debug                Boolean              False
+ *
+ * The first three override the drawing area's defaults.  A Canvus created
+ * without a width or height grows by the frame of highlight, margin and
+ * shadow; setting highlightThickness sets the size to that frame alone.
+ *
+ * changeSensitivityCallback receives an XmAnyCallbackStruct with reason
+ * XmCR_CHANGE_SENSITIVITY and a NULL event.
+ */
+#ifndef VOK_CANVUS_H
+#define VOK_CANVUS_H
+
+#include <Vok/Export.h>
+#include <Xm/Xm.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef XmCR_CHANGE_SENSITIVITY
+#define XmCR_CHANGE_SENSITIVITY 100
+#endif
+
+/* Resource names and classes of the Canvus's own.  The callback list's
+ * class is the toolkit's XtCCallback. */
+#ifndef XmNchangeSensitivityCallback
+#define XmNchangeSensitivityCallback "changeSensitivityCallback"
+#endif
+#ifndef XmNdebug
+#define XmNdebug "debug"
+#endif
+#ifndef XmCDebug
+#define XmCDebug "Debug"
+#endif
+
+typedef struct _CanvusClassRec *CanvusWidgetClass;
+typedef struct _CanvusRec *CanvusWidget;
+
+extern VOK_EXPORT WidgetClass canvusWidgetClass;
+
+/* The manager traversal translations of the class: focus events reach the
+ * "FocusIn" and "FocusOut" actions. */
+extern VOK_EXPORT char Canvus_traversalTranslations[];
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* VOK_CANVUS_H */
