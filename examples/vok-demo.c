@@ -17,6 +17,7 @@
  */
 #define _POSIX_C_SOURCE 200809L
 
+#include <Vok/Canvus.h>
 #include <Vok/ComboBox.h>
 
 #include <X11/Shell.h>
@@ -153,6 +154,15 @@ static void Build(Widget shell) {
     Widget colour = MakeComboBox(column, "colour", args, n);
     FillList(colour, colours, COUNT(colours));
     ShowItem(colour, colours, 5);
+
+    /* A Canvus: a drawing area in the Tab order that draws its highlight
+     * border while the keyboard focus (or a pointer entry that Motif
+     * reports) is in it. */
+    column = MakeColumn(board, "Canvus (Tab to it)");
+    XtVaCreateManagedWidget("canvus", canvusWidgetClass, column, XmNwidth, 120, XmNheight, 80,
+                            XmNhighlightOnEnter, True, XmNhighlightThickness, 3,
+                            XmNbackground, WhitePixelOfScreen(XtScreen(column)),
+                            XmNhighlightColor, BlackPixelOfScreen(XtScreen(column)), NULL);
 }
 
 static void Quit(Widget w, XtPointer client, XtPointer call) {
