@@ -288,9 +288,16 @@ XmBaseClassExtRec canvusBaseClassExtRec = {
     /* wrapperData            */ nullptr,
 };
 
+// The traversal translations bind focus events only.  Pointer crossings go
+// to the manager's own enter and leave handling, which is what reports
+// XmENTER and XmLEAVE to the class extension under the pointer focus policy.
+char crossingTranslations[] = "<EnterWindow>:ManagerEnter()\n<LeaveWindow>:ManagerLeave()";
+XtTranslations CrossingTranslations;
+
 void ClassInitialize() {
     // The quark exists only once the toolkit runs.
     canvusBaseClassExtRec.record_type = XmQmotif;
+    CrossingTranslations = XtParseTranslationTable(crossingTranslations);
 }
 
 void ClassPartInitialize(WidgetClass wc) {
@@ -327,6 +334,8 @@ void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
         MakeHighlightGC(w);
         c.old_width = w->core.width;
         c.old_height = w->core.height;
+        // Augmented, so that crossings the application binds itself stay its own.
+        XtAugmentTranslations(w, CrossingTranslations);
     });
 }
 

@@ -513,27 +513,44 @@ TEST_F(Canvus, EnterAndLeaveDrawAndEraseWhateverTheFocus) {
     ExpectErased(w, "left without the focus");
 }
 
-// The class's traversal translations bind focus events only: a pointer
-// crossing by itself reaches no action that could report XmENTER or
-// XmLEAVE, under either focus policy.  The border follows the pointer only
-// where Motif's traversal reports the crossing through the class
-// extension (as in the test above).
-TEST_F(Canvus, PointerCrossingsAloneLeaveTheBorderAsItIs) {
-    for (unsigned char policy : {XmEXPLICIT, XmPOINTER}) {
-        SCOPED_TRACE(policy == XmPOINTER ? "pointer policy" : "explicit policy");
-        XtVaSetValues(shell, XmNkeyboardFocusPolicy, policy, nullptr);
+// Real pointer crossings: under the pointer focus policy Motif reports them
+// as XmENTER and XmLEAVE and the border follows the pointer; under the
+// explicit policy the border follows the keyboard focus only.
+TEST_F(Canvus, PointerCrossingsDrawUnderThePointerPolicy) {
+    struct Case {
+        unsigned char policy;
+        bool highlighted_inside;
+    } cases[] = {{XmPOINTER, true}, {XmEXPLICIT, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.policy == XmPOINTER ? "pointer policy" : "explicit policy");
+        XtVaSetValues(shell, XmNkeyboardFocusPolicy, c.policy, nullptr);
         Widget w = MakeHighlighting({{XmNx, 20}, {XmNy, 20}});
         ShowAndFocusShell();
-        MovePointer(w, 30, 20);
-        ExpectErased(w, "pointer inside");
-        ReportFocusChange(w, XmENTER);
-        XSync(dpy(), False);
         MovePointer(button, 5, 5);
-        ExpectHighlighted(w, "pointer gone, no XmLEAVE reported");
+        ExpectErased(w, "pointer outside");
+        MovePointer(w, 30, 20);
+        if (c.highlighted_inside)
+            ExpectHighlighted(w, "pointer inside");
+        else
+            ExpectErased(w, "pointer inside");
+        MovePointer(button, 5, 5);
+        ExpectErased(w, "pointer gone");
         XtDestroyWidget(w);
         XtDestroyWidget(button);
         Pump();
     }
+}
+
+// Crossings that the application binds at creation are not taken over.
+TEST_F(Canvus, ApplicationCrossingBindingsStay) {
+    XtVaSetValues(shell, XmNkeyboardFocusPolicy, XmPOINTER, nullptr);
+    XtTranslations own = XtParseTranslationTable("<EnterWindow>:FocusOut()");
+    Widget w = MakeHighlighting(
+        {{XmNx, 20}, {XmNy, 20}, {XtNtranslations, reinterpret_cast<XtArgVal>(own)}});
+    ShowAndFocusShell();
+    MovePointer(button, 5, 5);
+    MovePointer(w, 30, 20);
+    ExpectErased(w, "the application's binding ran instead");
 }
 
 TEST_F(Canvus, HighlightOnEnterFalseDrawsNothing) {
