@@ -1,5 +1,7 @@
 #include "VokTest.h"
 
+#include <Vok/TimerQueue.h>
+
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <Xm/BulletinB.h>
@@ -94,6 +96,8 @@ String fallback_resources[] = {
     nullptr,
 };
 
+constexpr long kSoonMicroseconds = 1000000;
+
 void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(client) = true; }
 
 } // namespace
@@ -152,10 +156,17 @@ void Session::Pump(int max_ms) {
             ++steps;
         }
         XSync(display_, False);
-        if (steps == 1 && XtAppPending(app_) == 0)
-            return;
         if (clock::now() > deadline)
             return;
+        if (steps != 1 || XtAppPending(app_) != 0)
+            continue;
+        // Timers that fall due soon count as work still to do; one further
+        // off (or a repeating one) does not keep the loop waiting.
+        long seconds = 0, microseconds = 0;
+        if (AppGetNextTimeOut2(app_, &seconds, &microseconds) &&
+            seconds * 1000000 + microseconds <= kSoonMicroseconds)
+            continue;
+        return;
     }
 }
 

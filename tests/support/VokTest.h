@@ -29,8 +29,8 @@ public:
     XtAppContext app() const { return app_; }
     const std::string &display_name() const { return display_name_; }
 
-    // Runs the event loop until X and Xt are idle: no X event, no due timer,
-    // no work procedure left (bounded by max_ms).
+    // Runs the event loop until X and Xt are idle: no X event, no timer due
+    // within a second, no work procedure left (bounded by max_ms).
     void Pump(int max_ms = 3000);
 
     // Adds a line such as "*foo.columns: 7" to the display's resource database.
