@@ -333,6 +333,7 @@ TEST_F(ComboBoxCreation, FontListGivenGoesToTextFieldAndList) {
     EXPECT_EQ(FontName(dpy(), list), wanted);
     XtDestroyWidget(w);
     XmFontListFree(fonts);
+    XFreeFont(dpy(), font);
 }
 
 // The preferred size is computed with the children's fonts as they were
@@ -347,6 +348,7 @@ TEST_F(ComboBoxCreation, PreferredSizeUsesTheFontsBeforeTheExchange) {
     EXPECT_EQ(voktest::CoreGeometry(big).height, voktest::CoreGeometry(plain).height);
     XtDestroyWidget(big);
     XmFontListFree(fonts);
+    XFreeFont(dpy(), font);
 }
 
 TEST_F(ComboBoxCreation, ExplicitSizesAreKept) {
