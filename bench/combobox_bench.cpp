@@ -23,16 +23,14 @@
 
 #include <Vok/ComboBox.h>
 
+#include "Xvfb.h"
+
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <Xm/BulletinB.h>
 #include <Xm/ComboBox.h>
 #include <Xm/List.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,51 +39,6 @@
 #include <vector>
 
 namespace {
-
-// A private Xvfb on the first free display, which it reports through a pipe
-// (-displayfd); stopped when the object goes.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            setpgid(0, 0);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
-    const std::string &name() const { return name_; } // empty: did not start
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // The blinking cursor's timer would add events of its own to every run.
 String fallback_resources[] = {
@@ -217,13 +170,13 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
 
-    std::unique_ptr<Xvfb> server;
+    std::unique_ptr<voktest::PrivateXvfb> server;
     std::string display_name;
     const char *own = std::getenv("VOK_BENCH_DISPLAY");
     if (own && *own) {
         display_name = own;
     } else {
-        server = std::make_unique<Xvfb>();
+        server = std::make_unique<voktest::PrivateXvfb>();
         display_name = server->name();
         if (display_name.empty()) {
             std::fprintf(stderr, "combobox_bench: Xvfb did not start (is it installed?)\n");

@@ -7,12 +7,10 @@ set -euo pipefail
 
 demo=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/vok-demo.XXXXXX")
-xvfb_pid=
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 cleanup() {
-    if [[ -n $xvfb_pid ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    vok_stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,16 +21,7 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+vok_start_xvfb "$work" || fail "Xvfb did not start"
 
 png=$work/demo.png
 out=$("$demo" --screenshot "$png") || fail "vok-demo exited with status $?"

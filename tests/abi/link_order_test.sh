@@ -21,12 +21,10 @@ shift 5
 extra_cflags=("$@")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vok-abi-$mode.XXXXXX")
-xvfb_pid=
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 cleanup() {
-    if [[ -n $xvfb_pid ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    vok_stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,28 +35,11 @@ fail() {
     exit 1
 }
 
-# A private X server on the first free display number, told back through a file.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
-        3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        if grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
-            export DISPLAY=":$(head -n1 "$work/display")"
-            return
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-}
-
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 export LD_LIBRARY_PATH=$prefix/$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-start_xvfb
+vok_start_xvfb "$work" || fail "Xvfb did not start"
 
 # Runs a probe and checks what XmCreateComboBox made.
 probe() {

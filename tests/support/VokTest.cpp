@@ -1,4 +1,5 @@
 #include "VokTest.h"
+#include "Xvfb.h"
 
 #include <Vok/TimerQueue.h>
 
@@ -27,52 +28,6 @@ namespace {
 
 std::vector<std::string> g_warnings;
 std::vector<std::string> g_xerrors;
-
-// A private X server for this test program, found by -displayfd so that
-// parallel test programs never share or collide on a display number.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            setpgid(0, 0);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            std::fprintf(stderr, "voktest: Xvfb did not start (is it installed?)\n");
-            std::exit(2);
-        }
-        name_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string &name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 void WarningHandler(String message) { g_warnings.emplace_back(message ? message : ""); }
 
@@ -108,13 +63,17 @@ Session &Session::Get() {
 }
 
 Session::Session() {
-    static std::unique_ptr<Xvfb> server;
+    static std::unique_ptr<PrivateXvfb> server;
     const char *own = std::getenv("VOK_TEST_DISPLAY"); // run on a given server instead
     if (own && *own) {
         display_name_ = own;
     } else {
-        server = std::make_unique<Xvfb>();
+        server = std::make_unique<PrivateXvfb>();
         display_name_ = server->name();
+        if (display_name_.empty()) {
+            std::fprintf(stderr, "voktest: Xvfb did not start (is it installed?)\n");
+            std::exit(2);
+        }
     }
     setenv("DISPLAY", display_name_.c_str(), 1);
 
