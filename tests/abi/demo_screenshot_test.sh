@@ -6,20 +6,8 @@
 set -euo pipefail
 
 demo=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/vok-demo.XXXXXX")
-# shellcheck source=../../scripts/lib/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
-cleanup() {
-    vok_stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" "vok-demo"
 
 vok_start_xvfb "$work" || fail "Xvfb did not start"
 

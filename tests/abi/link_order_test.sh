@@ -20,20 +20,8 @@ mode=$1 build=$2 src=$3 libdir=$4 cc=$5
 shift 5
 extra_cflags=("$@")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vok-abi-$mode.XXXXXX")
-# shellcheck source=../../scripts/lib/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
-cleanup() {
-    vok_stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" "vok-abi-$mode"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
