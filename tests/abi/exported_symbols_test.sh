@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Checks the dynamic interface of the built library: its SONAME, and that it
-# exports exactly the public C names (default visibility is hidden, and
+# Checks the dynamic interface of a built library: its SONAME, and that it
+# exports exactly its public C names (default visibility is hidden, and
 # VOK_EXPORT marks the public ones): no C++-mangled name, no internal
 # procedure.
 #
-#   exported_symbols_test.sh LIBRARY EXPECTED_SONAME
+#   exported_symbols_test.sh LIBRARY EXPECTED_SONAME [NAME...]
+#
+# Without NAMEs, LIBRARY is libVok and its public names are those of the
+# pattern below.  With NAMEs, LIBRARY must export those names and no other.
 set -euo pipefail
 
 lib=$1 expected_soname=$2
+shift 2
+exact=("$@")
 status=0
 fail() {
     echo "FAIL: $*" >&2
@@ -21,8 +26,15 @@ echo "SONAME: ${soname:-<none>}"
 mapfile -t exported < <(nm -D --defined-only "$lib" | awk '{ print $NF }' | sed 's/@.*//' | sort -u)
 echo "exported: ${exported[*]}"
 
-# The public names, and the markers the linker itself adds to every library.
-public='^(vokComboBoxWidgetClass|vokComboBoxClassRec|XmCreateComboBox|VokCreateComboBox|VokComboBox[A-Za-z0-9_]+|canvusWidgetClass|canvusClassRec|Canvus[A-Za-z0-9_]*|canvus[A-Za-z0-9_]*|AppGetNextTimeOut2)$'
+if ((${#exact[@]} > 0)); then
+    public="^($(IFS='|'; echo "${exact[*]}"))\$"
+    required=("${exact[@]}")
+else
+    # The public names of libVok.
+    public='^(vokComboBoxWidgetClass|vokComboBoxClassRec|XmCreateComboBox|VokCreateComboBox|VokComboBox[A-Za-z0-9_]+|canvusWidgetClass|canvusClassRec|Canvus[A-Za-z0-9_]*|canvus[A-Za-z0-9_]*|AppGetNextTimeOut2)$'
+    required=(vokComboBoxWidgetClass vokComboBoxClassRec XmCreateComboBox VokCreateComboBox)
+fi
+# The markers the linker itself adds to every library.
 linker='^(__bss_start|_edata|_end|_init|_fini)$'
 for sym in "${exported[@]}"; do
     # AddressSanitizer builds add an ODR marker beside each exported variable.
@@ -34,7 +46,7 @@ for sym in "${exported[@]}"; do
     fi
 done
 
-for sym in vokComboBoxWidgetClass vokComboBoxClassRec XmCreateComboBox VokCreateComboBox; do
+for sym in "${required[@]}"; do
     printf '%s\n' "${exported[@]}" | grep -qx "$sym" || fail "public name not exported: $sym"
 done
 
