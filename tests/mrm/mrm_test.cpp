@@ -119,7 +119,15 @@ protected:
     Widget panel = nullptr, fruit = nullptr, colour = nullptr, area = nullptr;
 };
 
-TEST_F(MrmFetch, RegistrationSucceeds) { EXPECT_EQ(g_register_status, Cardinal{MrmSUCCESS}); }
+TEST_F(MrmFetch, RegistrationSucceedsAndMayBeRepeated) {
+    EXPECT_EQ(g_register_status, Cardinal{MrmSUCCESS});
+    EXPECT_EQ(VokMrmInitialize(), Cardinal{MrmSUCCESS});
+    Widget again = nullptr;
+    MrmType cls = 0;
+    ASSERT_EQ(MrmFetchWidget(hierarchy, (String) "area", board, &again, &cls), MrmSUCCESS);
+    EXPECT_EQ(XtClass(again), canvusWidgetClass);
+    EXPECT_NE(again, area);
+}
 
 TEST_F(MrmFetch, TheTreeIsTheFilesOwn) {
     EXPECT_EQ(XtClass(panel), xmBulletinBoardWidgetClass);
