@@ -13,7 +13,8 @@ namespace {
 // declares it differently for C++ and for C, and with or without wide
 // prototypes; Mrm calls it with the four arguments of a creation function.
 // (The cast goes through void (*)(), the type that stands for any function.)
-template <typename> struct CreatorParameter;
+template <typename>
+struct CreatorParameter;
 template <typename R, typename Code, typename Class, typename Create, typename Proc,
           typename Record>
 struct CreatorParameter<R (*)(Code, Class, Create, Proc, Record)> {
@@ -43,10 +44,9 @@ Cardinal VokMrmInitialize(void) {
     Cardinal status = MrmSUCCESS;
     for (const Registration &r : Registrations) {
         // The class code and class name are ignored by Mrm.
-        Cardinal result = MrmRegisterClass(0, nullptr, const_cast<String>(r.create_name),
-                                           reinterpret_cast<MrmCreator>(
-                                               reinterpret_cast<void (*)()>(r.create)),
-                                           *r.widget_class);
+        Cardinal result = MrmRegisterClass(
+            0, nullptr, const_cast<String>(r.create_name),
+            reinterpret_cast<MrmCreator>(reinterpret_cast<void (*)()>(r.create)), *r.widget_class);
         if (result != MrmSUCCESS)
             status = MrmFAILURE;
     }

@@ -25,7 +25,7 @@ namespace {
 // One call of the UIL procedure "Recorded".
 struct Call {
     Widget widget;
-    int tag;    // the integer the UIL file gives the procedure
+    int tag; // the integer the UIL file gives the procedure
     int reason;
     int event_type; // 0 without an event
 };
@@ -35,8 +35,7 @@ void Recorded(Widget w, XtPointer client, XtPointer call) {
     // Mrm hands an integer callback tag over by address.
     const int tag = client ? *static_cast<int *>(client) : -1;
     const auto *any = static_cast<XmAnyCallbackStruct *>(call);
-    g_calls.push_back({w, tag, any ? any->reason : 0,
-                       any && any->event ? any->event->type : 0});
+    g_calls.push_back({w, tag, any ? any->reason : 0, any && any->event ? any->event->type : 0});
 }
 
 Cardinal g_register_status = MrmFAILURE;
@@ -54,8 +53,7 @@ protected:
         XTestCase::SetUp();
         g_calls.clear();
         String files[] = {(String)VOK_EXAMPLE_UID};
-        ASSERT_EQ(MrmOpenHierarchyPerDisplay(dpy(), 1, files, nullptr, &hierarchy),
-                  MrmSUCCESS)
+        ASSERT_EQ(MrmOpenHierarchyPerDisplay(dpy(), 1, files, nullptr, &hierarchy), MrmSUCCESS)
             << "cannot open " << VOK_EXAMPLE_UID;
         // The file's identifier handCursor: a Cursor only known at run time.
         hand = Convert("hand2");
@@ -84,14 +82,15 @@ protected:
     // The toolkit's cursor for a glyph name (cached by Xt, so the same
     // cursor each time).
     Cursor Convert(const char *glyph) {
-        XrmValue from{static_cast<unsigned>(std::strlen(glyph) + 1),
-                      const_cast<XPointer>(glyph)};
+        XrmValue from{static_cast<unsigned>(std::strlen(glyph) + 1), const_cast<XPointer>(glyph)};
         Cursor cursor = None;
         XrmValue to{sizeof cursor, reinterpret_cast<XPointer>(&cursor)};
         return XtConvertAndStore(board, XtRString, &from, XtRCursor, &to) ? cursor : None;
     }
 
-    static VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+    static VokComboBoxPart &Part(Widget w) {
+        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
+    }
 
     // The name (XLFD) of the first font in a font list, as the server has it.
     std::string FontName(XmFontList list) {
@@ -148,13 +147,20 @@ TEST_F(MrmFetch, ComboBoxBooleansAreTheFilesOwn) {
         Boolean expected;
     };
     const Case cases[] = {
-        {"fruit", XmNstaticList, True},          {"fruit", XmNeditable, True},
-        {"fruit", XmNsorted, True},              {"fruit", XmNsquareArrow, True},
-        {"fruit", XmNarrowSpacingOn, False},     {"fruit", XmNshowLabel, True},
-        {"fruit", XmNautomaticSelection, True},  {"fruit", XmNpersistentDropDown, False},
-        {"colour", XmNstaticList, False},        {"colour", XmNeditable, False},
-        {"colour", XmNpersistentDropDown, True}, {"colour", XmNtwmHandlingOn, True},
-        {"colour", XmNsorted, False},            {"colour", XmNarrowSpacingOn, True},
+        {"fruit", XmNstaticList, True},
+        {"fruit", XmNeditable, True},
+        {"fruit", XmNsorted, True},
+        {"fruit", XmNsquareArrow, True},
+        {"fruit", XmNarrowSpacingOn, False},
+        {"fruit", XmNshowLabel, True},
+        {"fruit", XmNautomaticSelection, True},
+        {"fruit", XmNpersistentDropDown, False},
+        {"colour", XmNstaticList, False},
+        {"colour", XmNeditable, False},
+        {"colour", XmNpersistentDropDown, True},
+        {"colour", XmNtwmHandlingOn, True},
+        {"colour", XmNsorted, False},
+        {"colour", XmNarrowSpacingOn, True},
     };
     for (const Case &c : cases) {
         Widget w = XtNameToWidget(panel, c.widget);
@@ -168,8 +174,7 @@ TEST_F(MrmFetch, ComboBoxNumbersAndPoliciesAreTheFilesOwn) {
     int visible = 0;
     unsigned char selection = 0, scrollbars = 0, list_size = 0;
     XtVaGetValues(fruit, XmNvisibleItemCount, &visible, XmNselectionPolicy, &selection,
-                  XmNscrollBarDisplayPolicy, &scrollbars, XmNlistSizePolicy, &list_size,
-                  nullptr);
+                  XmNscrollBarDisplayPolicy, &scrollbars, XmNlistSizePolicy, &list_size, nullptr);
     EXPECT_EQ(visible, 4);
     EXPECT_EQ(selection, XmSINGLE_SELECT);
     EXPECT_EQ(scrollbars, XmSTATIC);
@@ -246,12 +251,12 @@ TEST_F(MrmFetch, CallbacksSitOnTheListsTheFileNames) {
         int tag; // 0: the file puts nothing on this list
     };
     const Case cases[] = {
-        {"fruit", XmNselectionCallback, 1},     {"fruit", XmNunselectionCallback, 2},
-        {"fruit", XmNdefaultActionCallback, 3}, {"fruit", XmNsortingCallback, 4},
-        {"fruit", XmNvalueChangedCallback, 5},  {"fruit", XmNactivateCallback, 6},
-        {"fruit", XmNdropDownCallback, 0},      {"fruit", XmNmodifyVerifyCallback, 0},
-        {"colour", XmNdropDownCallback, 7},     {"colour", XmNselectionCallback, 8},
-        {"colour", XmNactivateCallback, 0},     {"area", XmNinputCallback, 20},
+        {"fruit", XmNselectionCallback, 1},         {"fruit", XmNunselectionCallback, 2},
+        {"fruit", XmNdefaultActionCallback, 3},     {"fruit", XmNsortingCallback, 4},
+        {"fruit", XmNvalueChangedCallback, 5},      {"fruit", XmNactivateCallback, 6},
+        {"fruit", XmNdropDownCallback, 0},          {"fruit", XmNmodifyVerifyCallback, 0},
+        {"colour", XmNdropDownCallback, 7},         {"colour", XmNselectionCallback, 8},
+        {"colour", XmNactivateCallback, 0},         {"area", XmNinputCallback, 20},
         {"area", XmNchangeSensitivityCallback, 21}, {"area", XmNexposeCallback, 0},
     };
     for (const Case &c : cases) {
