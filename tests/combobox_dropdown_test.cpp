@@ -540,4 +540,258 @@ TEST_F(DropDown, CursorIsSetAtEachPopup) {
     XFreeCursor(dpy(), other);
 }
 
+// --- stacking, the window manager, X errors -------------------------------
+
+class Stacking : public DropDown {
+protected:
+    // A plain top-level window of another client over the application's.
+    Window Cover(int x, int y, bool override_redirect) {
+        XSetWindowAttributes a{};
+        a.override_redirect = override_redirect;
+        Window win = XCreateWindow(Other(), DefaultRootWindow(Other()), x, y, 300, 300, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect, &a);
+        // A position of the user's own: no placement by the window manager.
+        XSizeHints hints{};
+        hints.flags = USPosition;
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints(Other(), win, &hints);
+        XMapRaised(Other(), win);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && StackIndex(TopWindow(win)) < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Pump(100);
+        }
+        Pump();
+        return win;
+    }
+    // The list's shell lies directly above the top-level window's frame (or
+    // the window itself without a window manager).
+    void ExpectDirectlyAboveTheFrame(Widget w, const char *what) {
+        Window frame = TopWindow(XtWindow(shell));
+        int frame_at = StackIndex(frame), popup_at = StackIndex(XtWindow(Popup(w)));
+        ASSERT_GE(frame_at, 0) << what;
+        EXPECT_EQ(popup_at, frame_at + 1) << what;
+    }
+};
+
+// Without a window manager: the list follows the top-level window when it
+// is raised (ConfigureNotify) or circulated (CirculateNotify) over another
+// client's window.
+TEST_F(Stacking, FollowsTheTopLevelWindowWithoutAWindowManager) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ExpectDirectlyAboveTheFrame(w, "popped up");
+    ASSERT_EQ(TopWindow(XtWindow(shell)), XtWindow(shell));
+
+    Window cover = Cover(40, 40, false);
+    ASSERT_GT(StackIndex(cover), StackIndex(XtWindow(Popup(w))));
+    XRaiseWindow(Other(), XtWindow(shell));
+    XSync(Other(), False);
+    Pump();
+    ExpectDirectlyAboveTheFrame(w, "raised");
+    EXPECT_GT(StackIndex(XtWindow(shell)), StackIndex(cover));
+
+    XRaiseWindow(Other(), cover);
+    XSync(Other(), False);
+    Pump();
+    ASSERT_GT(StackIndex(cover), StackIndex(XtWindow(shell)));
+    // Raise the lowest window that something covers: the application's.
+    XCirculateSubwindowsUp(Other(), DefaultRootWindow(Other()));
+    XSync(Other(), False);
+    Pump();
+    EXPECT_GT(StackIndex(XtWindow(shell)), StackIndex(cover));
+    ExpectDirectlyAboveTheFrame(w, "circulated");
+    XDestroyWindow(Other(), cover);
+    XSync(Other(), False);
+}
+
+TEST_F(Stacking, UnmappingTheTopLevelWindowHidesTheList) {
+    Widget w = Make();
+    SetItems(w, 3);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    log.Clear();
+    XUnmapWindow(Other(), XtWindow(shell));
+    XSync(Other(), False);
+    ASSERT_TRUE(WaitMapped(Popup(w), false));
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_EQ(calls[0].event_type, UnmapNotify);
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_EQ(ArrowDirection(w), XmARROW_DOWN);
+}
+
+// With twm: stacked above twm's frame, following moves through twm, hidden
+// when iconified.
+TEST_F(Stacking, UnderTwm) {
+    voktest::WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Widget w = Make({{XmNdropDownOffset, 20}});
+    SetItems(w, 3);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    Window frame = TopWindow(XtWindow(shell));
+    ASSERT_NE(frame, XtWindow(shell)) << "twm frames the top-level window";
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    ExpectDirectlyAboveTheFrame(w, "popped up");
+
+    // Another application's window comes over both, then ours is raised
+    // by twm's frame going up; the next move through twm brings the list
+    // back directly above the frame.
+    // Away from the pointer: twm gives the focus to the window under it.
+    Window cover = Cover(700, 500, false);
+    Window cover_frame = TopWindow(cover);
+    ASSERT_GT(StackIndex(cover_frame), StackIndex(XtWindow(Popup(w))));
+    XRaiseWindow(Other(), frame);
+    XSync(Other(), False);
+    Pump();
+    Rect before = RootPosition(w);
+    // A client's move of the application window goes to twm, which moves
+    // the frame and tells the application.  A small move: the pointer stays
+    // in the frame, and so the focus with the application.
+    MoveTopLevel(w, shell->core.x + 6, shell->core.y + 4);
+    Rect after = RootPosition(w);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Part(w).list_visible);
+    Rect popup = voktest::WindowGeometry(Popup(w));
+    EXPECT_EQ(popup.x, after.x + 20);
+    EXPECT_EQ(popup.y, after.y + static_cast<int>(w->core.height));
+    ExpectDirectlyAboveTheFrame(w, "moved");
+    EXPECT_GT(StackIndex(XtWindow(Popup(w))), StackIndex(cover_frame));
+
+    // Iconified through twm.
+    log.Clear();
+    XIconifyWindow(dpy(), XtWindow(shell), DefaultScreen(dpy()));
+    XSync(dpy(), False);
+    ASSERT_TRUE(WaitMapped(Popup(w), false));
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_EQ(calls[0].event_type, UnmapNotify);
+    XDestroyWindow(Other(), cover);
+    XSync(Other(), False);
+}
+
+// twm dies while the list is up: the application goes on, and the list
+// then stacks above its own top-level window.
+TEST_F(Stacking, TwmKilledWhileTheListIsUp) {
+    auto wm = std::make_unique<voktest::WindowManager>();
+    ASSERT_TRUE(wm->running());
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    wm->Kill();
+    for (int i = 0; i < 200 && TopWindow(XtWindow(shell)) != XtWindow(shell); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Pump(100);
+    }
+    Pump();
+    ASSERT_EQ(TopWindow(XtWindow(shell)), XtWindow(shell));
+    // twm's leaving unmapped the window for a moment: the list went down.
+    if (!Part(w).list_visible) {
+        FocusShell();
+        ClickArrow(w);
+    }
+    ASSERT_TRUE(Mapped(Popup(w)));
+    XtResizeWidget(w, w->core.width + 10, w->core.height, 0);
+    Pump();
+    ExpectDirectlyAboveTheFrame(w, "after twm");
+    EXPECT_EQ(TakeXErrors(), std::vector<std::string>{});
+}
+
+// The frame disappears in the middle of the search for it or just before
+// the restack: the X errors that brings are the combo box's own, and none
+// reaches the application.  An Xlib after-function kills twm after the
+// k-th request of a relayout, for every k across the search and the
+// restack.
+int g_requests = 0;
+int g_kill_at = 0;
+voktest::WindowManager *g_wm = nullptr;
+Display *g_probe = nullptr;
+Window g_client = None;
+int KillTwmAtRequest(Display *) {
+    if (++g_requests != g_kill_at || !g_wm)
+        return 0;
+    g_wm->Kill();
+    // Wait until the server has put the client back on the root.
+    for (int i = 0; i < 400; ++i) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(g_probe, g_client, &root, &parent, &children, &count)) {
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
+TEST_F(Stacking, FrameGoneDuringTheRestackIsNoError) {
+    g_probe = Other();
+    int last = 0;
+    for (g_kill_at = 0; g_kill_at <= last; ++g_kill_at) {
+        auto wm = std::make_unique<voktest::WindowManager>();
+        ASSERT_TRUE(wm->running());
+        Widget w = Make();
+        SetItems(w, 3);
+        ShowShell();
+        FocusShell();
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w))) << "k " << g_kill_at;
+        g_client = XtWindow(shell);
+        g_wm = wm.get();
+        g_requests = 0;
+        XSetAfterFunction(dpy(), KillTwmAtRequest);
+        XtResizeWidget(w, w->core.width + 1, w->core.height, 0); // relayout
+        XSetAfterFunction(dpy(), nullptr);
+        if (g_kill_at == 0)
+            last = g_requests; // the first round only counts
+        g_wm = nullptr;
+        Pump();
+        EXPECT_EQ(TakeXErrors(), std::vector<std::string>{}) << "k " << g_kill_at;
+        XtDestroyWidget(w);
+        wm.reset();
+        XtUnrealizeWidget(shell);
+        Pump();
+    }
+}
+
+// Errors of requests made before the trap, and after it, still reach the
+// application's own handler.
+TEST_F(Stacking, OtherErrorsReachTheApplication) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Window bogus = XtWindow(shell) + 0x7fff;
+    XMapWindow(dpy(), bogus); // fails, reported later
+    XtResizeWidget(w, w->core.width + 10, w->core.height, 0); // relayout with the trap
+    XSync(dpy(), False);
+    auto errors = TakeXErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("(request 8."), std::string::npos) << errors[0]; // MapWindow
+    XUnmapWindow(dpy(), bogus);
+    XSync(dpy(), False);
+    errors = TakeXErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("(request 10."), std::string::npos) << errors[0]; // UnmapWindow
+}
+
 } // namespace
