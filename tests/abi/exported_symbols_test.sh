@@ -34,7 +34,8 @@ for sym in "${exported[@]}"; do
     fi
 done
 
-for sym in vokComboBoxWidgetClass vokComboBoxClassRec XmCreateComboBox VokCreateComboBox; do
+for sym in vokComboBoxWidgetClass vokComboBoxClassRec XmCreateComboBox VokCreateComboBox \
+    VokComboBoxGetSelectedPos; do
     printf '%s\n' "${exported[@]}" | grep -qx "$sym" || fail "public name not exported: $sym"
 done
 
