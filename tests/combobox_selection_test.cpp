@@ -119,17 +119,19 @@ protected:
         PointAtItem(w, pos, &x, &y);
         Click(List(w), x, y, button);
     }
-    // Two clicks well within the multi-click time.
+    // Two clicks well within the multi-click time; the first one pairs with
+    // no earlier click.
     void DoubleClickItem(Widget w, int pos) {
         int x = 0, y = 0;
         PointAtItem(w, pos, &x, &y);
         MovePointer(List(w), x, y);
-        XtVaSetValues(List(w), XmNdoubleClickInterval, 10000, nullptr);
-        for (int i = 0; i < 2; ++i) {
+        for (int interval : {1, 10000}) {
+            XtVaSetValues(List(w), XmNdoubleClickInterval, interval, nullptr);
             XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
             XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+            Pump();
         }
-        Pump();
+        XtVaSetValues(List(w), XmNdoubleClickInterval, 1, nullptr);
     }
     void FocusOn(Widget target) {
         ASSERT_TRUE(XmProcessTraversal(target, XmTRAVERSE_CURRENT));
@@ -309,6 +311,31 @@ TEST_F(Selection, DoubleClickReportsSelectionThenDefaultAction) {
     EXPECT_TRUE(def[0].has_event);
     EXPECT_EQ(def[0].index, 2);
     EXPECT_EQ(def[0].value, Item(w, 2));
+}
+
+// Under single selection a double click on the selected item toggles it off
+// with its first click: the commits clear, and the default action then
+// reports no item rather than one from outside the list's table.
+TEST_F(Selection, DoubleClickUnderSingleSelectionReportsNoItem) {
+    Widget w = MakeStatic({{XmNselectionPolicy, XmSINGLE_SELECT}});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    ClickItem(w, 2);
+    ASSERT_EQ(TextOf(w), "beta");
+    log.Clear();
+    DoubleClickItem(w, 2);
+    EXPECT_EQ(TextOf(w), "");
+    EXPECT_EQ(Selected(w), std::vector<int>{});
+    EXPECT_EQ(Part(w).last_selection, 0);
+    Names order = Order();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.back(), kDefaultAction);
+    EXPECT_EQ(order[order.size() - 2], kUnselection);
+    auto def = log.Of(kDefaultAction);
+    ASSERT_EQ(def.size(), 1u);
+    EXPECT_EQ(def[0].reason, XmCR_DEFAULT_ACTION);
+    EXPECT_EQ(def[0].index, 0);
+    EXPECT_EQ(def[0].value, nullptr);
 }
 
 // --- A program's selection: no event, no focus change ------------------------
