@@ -35,8 +35,7 @@ Widget ComboBoxOf(Widget w) {
 
 void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) {
     Guard("CBoxManager", [&] {
-        if (num_params == nullptr || *num_params == 0 || params == nullptr ||
-            params[0] == nullptr)
+        if (num_params == nullptr || *num_params == 0 || params == nullptr || params[0] == nullptr)
             return;
         Widget combo = ComboBoxOf(w);
         if (combo == nullptr)

@@ -176,8 +176,8 @@ TEST_F(Selection, ClickTransfersThenReportsThenFocusesTheText) {
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.policy));
         Widget w = MakeStatic({{XmNselectionPolicy, c.policy}});
-        Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
-                                               200, nullptr);
+        Widget other =
+            XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200, nullptr);
         AddItems(w, {"alpha", "beta", "gamma", "delta"});
         ShowShell();
         FocusShell();
@@ -189,10 +189,7 @@ TEST_F(Selection, ClickTransfersThenReportsThenFocusesTheText) {
         focus_during = nullptr;
         XtAddCallback(
             w, XmNselectionCallback,
-            [](Widget cw, XtPointer, XtPointer) {
-                focus_during = XmGetFocusWidget(cw);
-            },
-            nullptr);
+            [](Widget cw, XtPointer, XtPointer) { focus_during = XmGetFocusWidget(cw); }, nullptr);
 
         log.Clear();
         ClickItem(w, 3);
@@ -357,8 +354,8 @@ TEST_F(Selection, ProgrammaticSelectionCommitsWithoutEvent) {
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.policy));
         Widget w = MakeStatic({{XmNselectionPolicy, c.policy}});
-        Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
-                                               200, nullptr);
+        Widget other =
+            XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200, nullptr);
         AddItems(w, {"alpha", "beta", "gamma"});
         ShowShell();
         FocusShell();
@@ -393,6 +390,20 @@ TEST_F(Selection, ProgrammaticSelectionCommitsWithoutEvent) {
     }
 }
 
+// A hidden drop-down list offers nothing to commit: the list selects, and
+// the text field and the application hear nothing.
+TEST_F(Selection, ProgrammaticSelectionOfAHiddenListCommitsNothing) {
+    Widget w = MakeFrom({});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    log.Clear();
+    XmListSelectPos(List(w), 2, True);
+    EXPECT_EQ(Selected(w), std::vector<int>{2});
+    EXPECT_EQ(TextOf(w), "");
+    EXPECT_EQ(Order(), Names{});
+    EXPECT_EQ(Part(w).last_selection, 0);
+}
+
 // --- The activate key -------------------------------------------------------
 
 // Return in the text field commits the list's selection: the selected item,
@@ -407,10 +418,20 @@ TEST_F(Selection, ReturnCommitsTheSelection) {
         std::vector<int> selected_after;
         Names calls;
     } cases[] = {
-        {"browse, selected", XmBROWSE_SELECT, "typed", 3, "gamma", {3},
+        {"browse, selected",
+         XmBROWSE_SELECT,
+         "typed",
+         3,
+         "gamma",
+         {3},
          {kValueChanged, kSelection}},
         {"browse, none", XmBROWSE_SELECT, "typed", 0, "alpha", {1}, {kValueChanged, kSelection}},
-        {"single, selected", XmSINGLE_SELECT, "typed", 3, "gamma", {3},
+        {"single, selected",
+         XmSINGLE_SELECT,
+         "typed",
+         3,
+         "gamma",
+         {3},
          {kValueChanged, kSelection}},
         {"single, none", XmSINGLE_SELECT, "typed", 0, "", {}, {kValueChanged, kUnselection}},
         {"single, none, empty", XmSINGLE_SELECT, "", 0, "", {}, {kValueChanged, kUnselection}},
