@@ -56,6 +56,7 @@ protected:
     }
 
     static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
+    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
     static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
     static VokComboBoxPart &Part(Widget w) {
         return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
@@ -132,6 +133,13 @@ protected:
             Pump();
         }
         XtVaSetValues(List(w), XmNdoubleClickInterval, 1, nullptr);
+    }
+    // Pops the drop-down list up with a click on the arrow, as a user does.
+    void ShowList(Widget w) {
+        Widget arrow = XtNameToWidget(w, "arrow");
+        Click(arrow, arrow->core.width / 2, arrow->core.height / 2);
+        ASSERT_TRUE(voktest::Mapped(Popup(w)));
+        ASSERT_TRUE(Part(w).list_visible);
     }
     void FocusOn(Widget target) {
         ASSERT_TRUE(XmProcessTraversal(target, XmTRAVERSE_CURRENT));
@@ -593,6 +601,129 @@ TEST_F(Selection, SelectionScrollsIntoView) {
         SetText(w, ("i" + std::to_string(c.pos)).c_str());
         EXPECT_EQ(Selected(w), std::vector<int>{c.pos});
         EXPECT_EQ(Top(w), c.top_after);
+    }
+}
+
+// --- The drop-down list -------------------------------------------------------
+
+// A click on an item of the shown list: the text arrives, the application
+// hears of the selection while the list is still up, then the list goes
+// down and the text field has the focus.
+TEST_F(Selection, DropDownClickTransfersReportsThenHides) {
+    Widget w = MakeFrom({});
+    AddItems(w, {"alpha", "beta", "gamma", "delta"});
+    ShowShell();
+    FocusShell();
+    ShowList(w);
+
+    static bool shown_during_selection;
+    static bool mapped_during_hide;
+    shown_during_selection = false;
+    mapped_during_hide = true;
+    XtAddCallback(
+        w, XmNselectionCallback,
+        [](Widget cw, XtPointer, XtPointer) {
+            shown_during_selection =
+                reinterpret_cast<VokComboBoxWidget>(cw)->combobox.list_visible &&
+                voktest::Mapped(XtNameToWidget(cw, "combobox_shell"));
+        },
+        nullptr);
+    XtAddCallback(
+        w, XmNdropDownCallback,
+        [](Widget cw, XtPointer, XtPointer) {
+            mapped_during_hide = voktest::Mapped(XtNameToWidget(cw, "combobox_shell"));
+        },
+        nullptr);
+
+    log.Clear();
+    ClickItem(w, 3);
+    EXPECT_EQ(TextOf(w), "gamma");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection, kDropDown}));
+    auto sel = log.Of(kSelection);
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0].reason, XmCR_BROWSE_SELECT);
+    EXPECT_EQ(sel[0].index, 3);
+    EXPECT_EQ(sel[0].value, Item(w, 3));
+    auto drop = log.Of(kDropDown);
+    ASSERT_EQ(drop.size(), 1u);
+    EXPECT_EQ(drop[0].reason, XmCR_HIDE_LIST);
+    EXPECT_TRUE(drop[0].has_event);
+    EXPECT_TRUE(shown_during_selection);
+    EXPECT_FALSE(mapped_during_hide);
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_EQ(Focus(), Text(w));
+}
+
+// Return commits from a shown list and hides it, the key press carried
+// throughout; a program's selection commits and leaves the list up.
+TEST_F(Selection, DropDownCommitsOfReturnAndOfAProgram) {
+    Widget w = MakeFrom({{XmNeditable, True}});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    FocusShell();
+    ShowList(w);
+
+    log.Clear();
+    XmListSelectPos(List(w), 2, True);
+    EXPECT_EQ(TextOf(w), "beta");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection}));
+    EXPECT_TRUE(voktest::Mapped(Popup(w)));
+    EXPECT_TRUE(Part(w).list_visible);
+
+    XmListSelectPos(List(w), 3, False);
+    log.Clear();
+    PressKey(XK_Return);
+    EXPECT_EQ(TextOf(w), "gamma");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection, kDropDown}));
+    for (const CallbackCall &call : log.calls()) {
+        if (call.list != kValueChanged) {
+            EXPECT_EQ(call.event_type, KeyPress) << call.list;
+        }
+    }
+    EXPECT_EQ(log.Of(kDropDown).at(0).reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_EQ(Focus(), Text(w));
+}
+
+// Releasing button 1 in the list hides it under automaticSelection, even
+// where no item was chosen; the other buttons, or no automaticSelection,
+// leave it up.  The clicks land below the last item.
+TEST_F(Selection, ButtonOneReleaseHidesUnderAutomaticSelection) {
+    struct Case {
+        Boolean automatic;
+        unsigned int button;
+        bool hides;
+    } cases[] = {{True, 1, true}, {True, 2, false}, {True, 3, false}, {False, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "automatic " << int(c.automatic) << ", button " << c.button);
+        Widget w = MakeFrom({{XmNautomaticSelection, c.automatic}});
+        AddItems(w, {"alpha", "beta"});
+        ShowShell();
+        FocusShell();
+        ShowList(w);
+        Position x = 0, y = 0;
+        Dimension width = 0, height = 0;
+        ASSERT_TRUE(XmListPosToBounds(List(w), 2, &x, &y, &width, &height));
+        int below = y + height + 8;
+        ASSERT_LT(below, List(w)->core.height) << "the list leaves no room below its items";
+
+        log.Clear();
+        Click(List(w), x + width / 2, below, c.button);
+        EXPECT_EQ(log.Of(kSelection).size(), 0u);
+        EXPECT_EQ(TextOf(w), "");
+        EXPECT_EQ(voktest::Mapped(Popup(w)), !c.hides);
+        EXPECT_EQ(Part(w).list_visible, !c.hides);
+        if (c.hides) {
+            ASSERT_EQ(Order(), Names{kDropDown});
+            EXPECT_EQ(log.calls()[0].reason, XmCR_HIDE_LIST);
+            EXPECT_EQ(log.calls()[0].event_type, ButtonRelease);
+        } else {
+            EXPECT_EQ(Order(), Names{});
+        }
+        XtDestroyWidget(w);
+        Pump();
     }
 }
 
