@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace vok {
@@ -65,6 +66,32 @@ void ArrowCallback(Widget arrow, XtPointer client_data, XtPointer call_data);
 void EditFocusCallback(Widget text, XtPointer client_data, XtPointer call_data);
 
 // Selection.cpp
+// Memory that Xt or Motif handed out with XtMalloc, given back with XtFree.
+struct XtFreeDeleter {
+    void operator()(void *p) const noexcept { XtFree(static_cast<char *>(p)); }
+};
+template <typename T>
+using XtPtr = std::unique_ptr<T, XtFreeDeleter>;
+
+// The text of a list item in the default character set; null when the item
+// has no text in that set.
+XtPtr<char> ItemText(XmString item);
+
+// Selects a list position (clamped into the list) and scrolls it into view;
+// returns the position selected, 0 when the list is empty.  With notify the
+// list calls its selection callbacks.
+int SetSelectionPos(Widget w, int pos, Boolean notify);
+// Selects a position and puts its text into the text field; 0 clears.  With
+// toggle, choosing the last transferred position again under single
+// selection clears.
+void TransferToEditCtrl(Widget w, int pos, Boolean toggle);
+// Calls selectionCallback for the selected item, or unselectionCallback.
+void CallSelectionCBL(Widget w, XEvent *event);
+// Commits the list's selection into the text field and reports it, for a
+// static list or a shown drop-down list with items.  toggle False: the
+// "activate" commit, which hides the drop-down list.  toggle True: the
+// programmatic commit, which may clear under single selection.
+void CommitSelection(Widget w, XEvent *event, Boolean toggle);
 void ListSelectionCallback(Widget list, XtPointer client_data, XtPointer call_data);
 void ListDefaultActionCallback(Widget list, XtPointer client_data,
                                XtPointer call_data);

@@ -1,17 +1,196 @@
 // Vok combo box: list selections into the text field and out to the
 // application's selection, unselection and default-action callbacks.
 //
-// Registered at creation; the transfer itself is not built yet, so a list
-// selection leaves the text field as it is.
+// Three procedures keep the list's selection, the text field and the
+// application in step: SetSelectionPos selects and scrolls, TransferToEditCtrl
+// selects and copies the item's text into the text field, CallSelectionCBL
+// reports what is selected.  The keyboard action, the text field's callbacks
+// and the exported list functions are built from them, and the list's own
+// callbacks below commit what the user chose through the same path as the
+// "activate" key.
 
 #include "ComboBoxI.h"
 
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+
 namespace vok {
 
-void ListSelectionCallback(Widget, XtPointer, XtPointer) {}
+namespace {
 
-void ListDefaultActionCallback(Widget, XtPointer, XtPointer) {}
+XmStringTable ListItems(Widget list) {
+    XmStringTable items = nullptr;
+    XtVaGetValues(list, XmNitems, &items, nullptr);
+    return items;
+}
 
-void Button1UpInList(Widget, XtPointer, XEvent *, Boolean *) {}
+int ListItemCount(Widget list) {
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    return count;
+}
+
+// The combo box's own change of the text field: its modify verification
+// lets it pass without asking the application.
+void SetEditText(Widget w, const char *text) {
+    VokComboBoxPart &cb = Part(w);
+    cb.pass_verification = True;
+    XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(text));
+}
+
+} // namespace
+
+XtPtr<char> ItemText(XmString item) {
+    char *text = nullptr;
+    if (item == nullptr ||
+        !XmStringGetLtoR(item, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text))
+        return nullptr;
+    return XtPtr<char>(text);
+}
+
+int SetSelectionPos(Widget w, int pos, Boolean notify) {
+    Widget list = Part(w).list_ctrl;
+    int count = 0, top = 0, visible = 0;
+    XtVaGetValues(list, XmNitemCount, &count, XmNtopItemPosition, &top, XmNvisibleItemCount,
+                  &visible, nullptr);
+    if (pos <= 0)
+        pos = 1;
+    if (pos > count)
+        pos = count;
+    if (pos <= 0)
+        return 0; // empty list: nothing to select or scroll to
+    // Both tests use the values read before scrolling.
+    if (pos < top)
+        XmListSetPos(list, pos);
+    if (pos >= top + visible)
+        XmListSetBottomPos(list, pos);
+    XmListSelectPos(list, pos, notify);
+    return pos;
+}
+
+void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
+    VokComboBoxPart &cb = Part(w);
+    Widget list = cb.list_ctrl;
+    XmStringTable items = ListItems(list);
+    const bool single = cb.selection_policy == XmSINGLE_SELECT;
+
+    // Choosing the same item again under single selection clears it.
+    if (toggle && pos == cb.last_selection && single)
+        pos = 0;
+
+    if (pos != 0) {
+        pos = SetSelectionPos(w, pos, False);
+        // An item without text in the default character set stays selected,
+        // and the text field keeps its text.
+        if (pos >= 1) {
+            if (XtPtr<char> text = ItemText(items[pos - 1]))
+                SetEditText(w, text.get());
+        }
+    } else if (single) {
+        XmListDeselectAllItems(list);
+        SetEditText(w, "");
+    } else if (ListItemCount(list) == 0) {
+        // Browse and the other policies clear only an empty list's text;
+        // a list with items keeps its selection and the text field its text.
+        SetEditText(w, "");
+    }
+    cb.last_selection = pos;
+}
+
+void CallSelectionCBL(Widget w, XEvent *event) {
+    VokComboBoxPart &cb = Part(w);
+    int pos = VokComboBoxGetSelectedPos(w);
+    if (pos == 0) {
+        XmAnyCallbackStruct record{};
+        record.reason = XmCR_UNSELECT;
+        record.event = event;
+        XtCallCallbacks(w, XmNunselectionCallback, &record);
+        return;
+    }
+    VokComboBoxSelectionCallbackStruct record{};
+    record.reason =
+        cb.selection_policy == XmSINGLE_SELECT ? XmCR_SINGLE_SELECT : XmCR_BROWSE_SELECT;
+    record.event = event;
+    record.value = ListItems(cb.list_ctrl)[pos - 1];
+    record.index = pos;
+    XtCallCallbacks(w, XmNselectionCallback, &record);
+}
+
+void CommitSelection(Widget w, XEvent *event, Boolean toggle) {
+    VokComboBoxPart &cb = Part(w);
+    // A hidden drop-down list has nothing the user could have chosen.
+    if (!cb.static_list && !cb.list_visible)
+        return;
+    if (ListItemCount(cb.list_ctrl) <= 0)
+        return;
+    int pos = VokComboBoxGetSelectedPos(w);
+    if (pos == 0)
+        pos = cb.selection_policy == XmSINGLE_SELECT ? 0 : 1;
+    TransferToEditCtrl(w, pos, toggle);
+    CallSelectionCBL(w, event);
+    // The activate commit hides the drop-down list; the programmatic one
+    // asks for the state the list already has.
+    ShowHideDropDownList(w, event, toggle);
+}
+
+void ListSelectionCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    Guard("ListSelectionCallback", [&] {
+        Widget w = static_cast<Widget>(client_data);
+        auto *record = static_cast<XmListCallbackStruct *>(call_data);
+        VokComboBoxPart &cb = Part(w);
+        XEvent *event = record ? record->event : nullptr;
+        char activate[] = "a", select[] = "S";
+        String params[1] = {event ? activate : select};
+        Cardinal num_params = 1;
+        // The user's choice commits exactly as the activate key does in
+        // the text field; a program's selection commits without an event.
+        CBoxManager(cb.edit_ctrl, event, params, &num_params);
+        if (event && !(cb.static_list && cb.editable))
+            XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+    });
+}
+
+void ListDefaultActionCallback(Widget list, XtPointer client_data, XtPointer call_data) {
+    Guard("ListDefaultActionCallback", [&] {
+        Widget w = static_cast<Widget>(client_data);
+        ListSelectionCallback(list, client_data, call_data);
+
+        auto *list_record = static_cast<XmListCallbackStruct *>(call_data);
+        Widget list_ctrl = Part(w).list_ctrl;
+        VokComboBoxSelectionCallbackStruct record{};
+        record.reason = XmCR_DEFAULT_ACTION;
+        record.event = list_record ? list_record->event : nullptr;
+        // The commit may have left nothing selected (single selection
+        // toggled off): then no item is reported.
+        int pos = VokComboBoxGetSelectedPos(w);
+        if (pos >= 1 && pos <= ListItemCount(list_ctrl)) {
+            record.value = ListItems(list_ctrl)[pos - 1];
+            record.index = pos;
+        }
+        XtCallCallbacks(w, XmNdefaultActionCallback, &record);
+    });
+}
+
+void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+    Guard("Button1UpInList", [&] {
+        Widget w = static_cast<Widget>(client_data);
+        if (event && event->type == ButtonRelease && event->xbutton.button == Button1 &&
+            Part(w).automatic_selection)
+            ShowHideDropDownList(w, event, False);
+    });
+}
 
 } // namespace vok
+
+extern "C" {
+
+int VokComboBoxGetSelectedPos(Widget w) {
+    int *positions = nullptr;
+    int count = 0;
+    if (!XmListGetSelectedPos(vok::Part(w).list_ctrl, &positions, &count))
+        return 0;
+    vok::XtPtr<int> owned(positions);
+    return count > 0 ? positions[0] : 0;
+}
+
+} // extern "C"

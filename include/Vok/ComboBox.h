@@ -221,6 +221,10 @@ VOK_EXPORT Widget XmCreateComboBox(Widget parent, String name, ArgList args,
 VOK_EXPORT Widget VokCreateComboBox(Widget parent, String name, ArgList args,
                                     Cardinal num_args);
 
+/* The first selected position of the combo box's list (1-based), 0 when no
+ * item is selected. */
+VOK_EXPORT int VokComboBoxGetSelectedPos(Widget w);
+
 #ifdef __cplusplus
 }
 #endif
