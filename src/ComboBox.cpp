@@ -154,7 +154,9 @@ XtResource resources[] = {
      sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
     {XmNlabelPixmap, XmCLabelPixmap, XtRPixmap, sizeof(Pixmap), dummy_offset,
      XtRImmediate, nullptr},
-    {XmNlabelString, XmCLabelString, XtRString, sizeof(String), dummy_offset,
+    // A compound string, so that a typed String argument is converted into
+    // one before the label sees it.
+    {XmNlabelString, XmCLabelString, XmRXmString, sizeof(XmString), dummy_offset,
      XtRImmediate, nullptr},
     {XmNlabelType, XmCLabelType, XmRLabelType, sizeof(unsigned char), dummy_offset,
      XtRImmediate, nullptr},
