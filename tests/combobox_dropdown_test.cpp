@@ -1,0 +1,543 @@
+// The drop-down list: popping it up and down from the arrow, the callbacks
+// around it, its placement below (or above) the text field, its stacking
+// over the top-level window with and without a window manager, and the
+// delayed hiding when the focus leaves the text field.
+
+#include "VokTest.h"
+
+#include <Vok/ComboBoxP.h>
+
+#include <Xm/ArrowB.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
+#include <X11/Shell.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <memory>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using voktest::Mapped;
+using voktest::Rect;
+using voktest::RootPosition;
+
+VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+
+class DropDown : public voktest::XTestCase {
+protected:
+    Display *other_ = nullptr;
+
+    Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
+                const char *name = "combo", Widget parent = nullptr) {
+        std::vector<Arg> args;
+        for (auto &[n, v] : resources) {
+            Arg a;
+            XtSetArg(a, const_cast<String>(n), v);
+            args.push_back(a);
+        }
+        Widget w = XmCreateComboBox(parent ? parent : board, const_cast<char *>(name),
+                                    args.data(), static_cast<Cardinal>(args.size()));
+        XtManageChild(w);
+        return w;
+    }
+    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
+    static Widget Arrow(Widget w) { return XtNameToWidget(w, "arrow"); }
+    static Widget Label(Widget w) { return XtNameToWidget(w, "label"); }
+    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
+    static Widget List(Widget w) { return Part(w).list_ctrl; }
+
+    static void SetItems(Widget w, int count) {
+        for (int i = 1; i <= count; ++i) {
+            std::string text = "Item " + std::to_string(i);
+            XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+            XmListAddItem(List(w), s, 0);
+            XmStringFree(s);
+        }
+    }
+
+    static unsigned char ArrowDirection(Widget w) {
+        unsigned char d = 0;
+        XtVaGetValues(Arrow(w), XmNarrowDirection, &d, nullptr);
+        return d;
+    }
+
+    // The outer border of the popup shell's window, as X has it.
+    unsigned int PopupBorder(Widget w) {
+        Window root;
+        int x, y;
+        unsigned int width, height, border, depth;
+        XGetGeometry(dpy(), XtWindow(Popup(w)), &root, &x, &y, &width, &height, &border,
+                     &depth);
+        return border;
+    }
+
+    // A click at a person's pace: the event loop goes idle between press
+    // and release.  (Arming the arrow moves the focus to the text field
+    // again, which Motif reports as a focus loss of the text field; a
+    // delayed hide queued by it runs before the release.)
+    void ClickArrow(Widget w) {
+        Rect g = voktest::WindowGeometry(Arrow(w));
+        MovePointer(Arrow(w), g.width / 2, g.height / 2);
+        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
+        Pump();
+        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+        Pump();
+    }
+
+    // Dispatches the X events that have arrived, and nothing else: no work
+    // procedure runs, so a delayed hide stays queued.
+    void DispatchEvents() {
+        XSync(dpy(), False);
+        while (XPending(dpy())) {
+            XEvent e;
+            XNextEvent(dpy(), &e);
+            XtDispatchEvent(&e);
+        }
+    }
+
+    // Another client of the display: a window manager's or a user's moves
+    // and grabs come from outside the application.
+    Display *Other() {
+        if (!other_)
+            other_ = XOpenDisplay(session().display_name().c_str());
+        return other_;
+    }
+    void TearDown() override {
+        if (other_)
+            XCloseDisplay(other_);
+        other_ = nullptr;
+        DropDown::TearDownBase();
+    }
+    void TearDownBase() { voktest::XTestCase::TearDown(); }
+
+    // Moves the top-level window from outside the application (a move the
+    // application asks for itself is answered to Xt alone) and waits until
+    // the combo box is there.
+    void MoveTopLevel(Widget w, int x, int y) {
+        Rect before = RootPosition(w);
+        XMoveWindow(Other(), XtWindow(shell), x, y);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && RootPosition(w) == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Pump(200);
+        }
+        Pump();
+    }
+
+    // Raw XTest input that leaves the events for the test to dispatch.
+    void FakeMotion(Widget w, int x, int y) {
+        Window child;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(dpy(), XtWindow(w), DefaultRootWindow(dpy()), x, y, &rx, &ry,
+                              &child);
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), rx, ry, CurrentTime);
+        XSync(dpy(), False);
+    }
+    void FakeButton(bool press) {
+        XTestFakeButtonEvent(dpy(), 1, press ? True : False, CurrentTime);
+        XSync(dpy(), False);
+    }
+
+    // Index of a window among the root's children, bottom first; -1 if none.
+    int StackIndex(Window win) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        int index = -1;
+        if (XQueryTree(dpy(), DefaultRootWindow(dpy()), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i)
+                if (children[i] == win)
+                    index = static_cast<int>(i);
+            XFree(children);
+        }
+        return index;
+    }
+    // The ancestor of a window whose parent is the root (the frame under a
+    // reparenting window manager).
+    Window TopWindow(Window win) {
+        for (;;) {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(dpy(), win, &root, &parent, &children, &count))
+                return None;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return win;
+            win = parent;
+        }
+    }
+    // Waits for the server to report a window's map state as wanted.
+    bool WaitMapped(Widget w, bool mapped) {
+        for (int i = 0; i < 200; ++i) {
+            Pump(200);
+            if (Mapped(w) == mapped)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+// --- showing and hiding ---------------------------------------------------
+
+TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
+    Widget w = Make({{XmNeditable, True}});
+    SetItems(w, 5);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    ASSERT_FALSE(Mapped(Popup(w)));
+    EXPECT_EQ(ArrowDirection(w), XmARROW_DOWN);
+
+    ClickArrow(w);
+    EXPECT_TRUE(Part(w).list_visible);
+    EXPECT_TRUE(Mapped(Popup(w)));
+    EXPECT_EQ(ArrowDirection(w), XmARROW_UP);
+    EXPECT_EQ(PopupBorder(w), 1u);
+    // No grab: another client can grab the pointer and the keyboard.
+    Display *other = XOpenDisplay(session().display_name().c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    EXPECT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XCloseDisplay(other);
+    Pump();
+    // The text field has the keyboard focus.
+    EXPECT_EQ(XmGetFocusWidget(w), Text(w));
+    TypeText("ab");
+    char *value = XmTextFieldGetString(Text(w));
+    EXPECT_STREQ(value, "ab");
+    XtFree(value);
+
+    ClickArrow(w);
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_FALSE(Mapped(Popup(w)));
+    EXPECT_EQ(ArrowDirection(w), XmARROW_DOWN);
+
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].reason, XmCR_SHOW_LIST);
+    EXPECT_EQ(calls[1].reason, XmCR_HIDE_LIST);
+    for (const auto &c : calls) {
+        EXPECT_EQ(c.widget, w);
+        EXPECT_TRUE(c.has_event);
+        EXPECT_EQ(c.event_type, ButtonRelease);
+    }
+}
+
+
+// What the dropDownCallback sees: the state already new, the list placed
+// but not yet mapped at XmCR_SHOW_LIST, unmapped at XmCR_HIDE_LIST; the
+// arrow turns after the popup and before the popdown callback.
+struct Sighting {
+    int reason;
+    bool visible;
+    bool mapped;
+    unsigned char arrow;
+    Rect popup;
+};
+std::vector<Sighting> g_sightings;
+
+void SeeDropDown(Widget w, XtPointer, XtPointer call) {
+    auto *any = static_cast<XmAnyCallbackStruct *>(call);
+    Widget popup = XtNameToWidget(w, "combobox_shell");
+    unsigned char arrow = 0;
+    XtVaGetValues(XtNameToWidget(w, "arrow"), XmNarrowDirection, &arrow, nullptr);
+    g_sightings.push_back({any->reason, Part(w).list_visible != False, Mapped(popup), arrow,
+                           voktest::WindowGeometry(popup)});
+}
+
+TEST_F(DropDown, CallbacksSeeTheNewStateAroundTheMapping) {
+    Widget w = Make();
+    SetItems(w, 3);
+    XtAddCallback(w, XmNdropDownCallback, SeeDropDown, nullptr);
+    g_sightings.clear();
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    Rect placed = voktest::WindowGeometry(Popup(w));
+    ClickArrow(w);
+    ASSERT_EQ(g_sightings.size(), 2u);
+    const Sighting &show = g_sightings[0], &hide = g_sightings[1];
+    EXPECT_EQ(show.reason, XmCR_SHOW_LIST);
+    EXPECT_TRUE(show.visible);
+    EXPECT_FALSE(show.mapped);
+    EXPECT_EQ(show.arrow, XmARROW_DOWN);
+    EXPECT_EQ(show.popup, placed);
+    EXPECT_EQ(hide.reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(hide.visible);
+    EXPECT_FALSE(hide.mapped);
+    EXPECT_EQ(hide.arrow, XmARROW_DOWN);
+}
+
+// A hide of a hidden list (the top-level window unmapped while the list is
+// down) calls nothing and touches neither the arrow nor the shell.
+TEST_F(DropDown, RepeatedHideDoesNothing) {
+    Widget w = Make();
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    XtVaSetValues(Arrow(w), XmNarrowDirection, XmARROW_LEFT, nullptr);
+    XtConfigureWidget(Popup(w), 3, 4, 50, 60, 0);
+    XtUnmapWidget(shell);
+    Pump();
+    XtMapWidget(shell);
+    Pump();
+    EXPECT_TRUE(log.calls().empty());
+    EXPECT_EQ(ArrowDirection(w), XmARROW_LEFT);
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)), (Rect{3, 4, 50, 60}));
+    EXPECT_FALSE(Mapped(Popup(w)));
+}
+
+// With a static list nothing of the drop-down machinery acts: the text
+// field's focus losses queue nothing, and unmapping the window calls no
+// callback.
+TEST_F(DropDown, StaticListIsInert) {
+    Widget w = Make({{XmNstaticList, True}, {XmNeditable, True}});
+    Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200,
+                                           nullptr);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    ASSERT_TRUE(XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT));
+    Pump();
+    ASSERT_TRUE(XmProcessTraversal(other, XmTRAVERSE_CURRENT));
+    EXPECT_FALSE(Part(w).pending_focus_out);
+    Pump();
+    XtUnmapWidget(shell);
+    Pump();
+    XtMapWidget(shell);
+    Pump();
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_FALSE(Part(w).pending_focus_out);
+    EXPECT_TRUE(log.calls().empty());
+}
+
+// --- placement ------------------------------------------------------------
+
+constexpr int kScreenHeight = 1024; // the harness's Xvfb screen
+
+class Placement : public DropDown {
+protected:
+    void SetUp() override {
+        DropDown::SetUp();
+        ASSERT_EQ(HeightOfScreen(DefaultScreenOfDisplay(dpy())), kScreenHeight);
+    }
+    // Moves the top-level window (no window manager) so that the row below
+    // the combo box lands at root y `ry`.
+    void PlaceRowAt(Widget w, int ry) {
+        Rect combo = RootPosition(w);
+        int below = combo.y + static_cast<int>(w->core.height);
+        MoveTopLevel(w, shell->core.x, shell->core.y + ry - below);
+        ASSERT_EQ(RootPosition(w).y + static_cast<int>(w->core.height), ry);
+    }
+};
+
+// Width and left edge of the list from the combo box's width, the offset
+// and the label.
+TEST_F(Placement, WidthAndOffset) {
+    struct Case {
+        const char *what;
+        Dimension width;
+        Position offset;
+        Dimension label; // 0: no label shown
+        int dx, list_width;
+    } cases[] = {
+        {"plain", 100, 20, 0, 20, 78},
+        {"label eats the room", 100, 20, 60, 80, 20},
+        {"narrower than offset and room", 110, 100, 0, 100, 20},
+        {"just too narrow", 41, 20, 0, 20, 20},
+        {"offset 0", 100, 0, 0, 0, 98},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XtNwidth, c.width},
+                         {XmNdropDownOffset, c.offset},
+                         {XmNshowLabel, c.label != 0}});
+        SetItems(w, 4);
+        ShowShell();
+        FocusShell();
+        if (c.label) {
+            XtResizeWidget(Label(w), c.label, Label(w)->core.height, 0);
+            XtResizeWidget(w, c.width, w->core.height, 0);
+            Pump();
+            Dimension lw = 0;
+            XtVaGetValues(Label(w), XtNwidth, &lw, nullptr);
+            ASSERT_EQ(lw, c.label) << c.what;
+        }
+        ASSERT_EQ(w->core.width, c.width) << c.what;
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w))) << c.what;
+        Rect combo = RootPosition(w);
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        Dimension list_height = 0;
+        XtVaGetValues(XtParent(List(w)), XtNheight, &list_height, nullptr);
+        EXPECT_EQ(popup, (Rect{combo.x + c.dx, combo.y + static_cast<int>(w->core.height),
+                               c.list_width, list_height}))
+            << c.what;
+        EXPECT_EQ(PopupBorder(w), 1u) << c.what;
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// Near the bottom of the screen the list goes above the combo box; a list
+// that just fits stays below; above the top of the screen it stops at 0.
+TEST_F(Placement, BottomOfTheScreen) {
+    struct Case {
+        const char *what;
+        int overshoot; // ry + list height + 2 - screen height
+        Dimension combo_height; // 0: the preferred height
+        bool above;
+    } cases[] = {
+        {"one pixel too low", 1, 0, true},
+        {"exactly at the bottom", 0, 0, false},
+        {"well inside", -200, 0, false},
+        {"far too low", 90, 0, true},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XmNdropDownOffset, 20}});
+        SetItems(w, 4);
+        ShowShell();
+        FocusShell();
+        ClickArrow(w);
+        Dimension lh = 0;
+        XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+        ASSERT_GT(lh, 0);
+        int ry = kScreenHeight - lh - 2 + c.overshoot;
+        PlaceRowAt(w, ry);
+        int h = w->core.height;
+        int want_y = c.above ? ry - lh - h - 1 : ry;
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        EXPECT_EQ(popup.y, want_y) << c.what;
+        EXPECT_EQ(popup.x, RootPosition(w).x + 20) << c.what;
+        // The pointer left the arrow for the move; take the list down
+        // through the arrow again.
+        ClickArrow(w);
+        EXPECT_FALSE(Mapped(Popup(w))) << c.what;
+        XtDestroyWidget(w);
+        MoveTopLevel(shell, 50, 50);
+    }
+}
+
+TEST_F(Placement, AboveTheTopOfTheScreenClampsToZero) {
+    // A list too long to fit below the combo box, and too long to fit above.
+    Widget w = Make({{XmNdropDownOffset, 20}});
+    XtVaSetValues(List(w), XmNvisibleItemCount, 40, nullptr);
+    SetItems(w, 40);
+    ShowShell();
+    FocusShell();
+    PlaceRowAt(w, 500);
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Dimension lh = 0;
+    XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+    ASSERT_GT(500 + lh + 2, kScreenHeight);
+    ASSERT_LT(500 - lh - static_cast<int>(w->core.height) - 1, 0);
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).y, 0);
+}
+
+// An unknown offset (-1) becomes the arrow's preferred width at the first
+// popup and stays so.
+TEST_F(Placement, UnknownOffsetIsResolvedAtTheFirstPopup) {
+    Widget w = Make();
+    SetItems(w, 2);
+    ShowShell();
+    FocusShell();
+    Position offset = 0;
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    ASSERT_EQ(offset, -1);
+    XtWidgetGeometry arrow{};
+    XtQueryGeometry(Arrow(w), nullptr, &arrow);
+    ClickArrow(w);
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    EXPECT_EQ(offset, static_cast<Position>(arrow.width));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).x, RootPosition(w).x + arrow.width);
+    // The arrow changes its size; the offset stays.
+    XtResizeWidget(w, w->core.width + 40, w->core.height + 20, 0);
+    ClickArrow(w);
+    ClickArrow(w);
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    EXPECT_EQ(offset, static_cast<Position>(arrow.width));
+}
+
+// The popped-up list follows the combo box's size and the window's moves.
+TEST_F(Placement, FollowsResizeAndMove) {
+    Widget w = Make({{XmNdropDownOffset, 10}});
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    XtResizeWidget(w, 250, w->core.height, 0);
+    Pump();
+    ASSERT_TRUE(Mapped(Popup(w)));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).width, 250 - 10 - 2);
+    MoveTopLevel(w, 300, 200);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Rect combo = RootPosition(w);
+    Rect popup = voktest::WindowGeometry(Popup(w));
+    EXPECT_EQ(popup.x, combo.x + 10);
+    EXPECT_EQ(popup.y, combo.y + static_cast<int>(w->core.height));
+}
+
+// The drop-down cursor is defined on the list's shell at every popup.
+TEST_F(DropDown, CursorIsSetAtEachPopup) {
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
+    Widget w = Make();
+    SetItems(w, 8);
+    Cursor cursor = None;
+    XtVaGetValues(w, XmNdropDownCursor, &cursor, nullptr);
+    ASSERT_NE(cursor, None);
+    Cursor other = XCreateFontCursor(dpy(), 68 /* XC_left_ptr */);
+    // A window of the test's own shows which cursor is which.
+    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 600, 600, 40, 40, 0,
+                                       0, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
+    XMapRaised(dpy(), probe);
+    auto serial_at = [&](int x, int y, Window over_cursor) {
+        if (over_cursor != None)
+            XDefineCursor(dpy(), probe, over_cursor);
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
+        XSync(dpy(), False);
+        Pump();
+        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
+        unsigned long serial = image ? image->cursor_serial : 0;
+        if (image)
+            XFree(image);
+        return serial;
+    };
+    unsigned long want = serial_at(620, 620, cursor);
+    unsigned long not_want = serial_at(620, 620, other);
+    ASSERT_NE(want, not_want);
+
+    ShowShell();
+    FocusShell();
+    for (int round = 0; round < 2; ++round) {
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w)));
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        EXPECT_EQ(serial_at(popup.x + popup.width / 2, popup.y + 5, None), want)
+            << "round " << round;
+        ClickArrow(w);
+        // Someone else changes the shell's cursor meanwhile.
+        XDefineCursor(dpy(), XtWindow(Popup(w)), other);
+    }
+    XDestroyWindow(dpy(), probe);
+    XFreeCursor(dpy(), other);
+}
+
+} // namespace
