@@ -10,6 +10,9 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <Xm/List.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
@@ -139,6 +142,15 @@ protected:
     static Widget Label(Widget w) { return Part(w).label_ctrl; }
     static Widget Arrow(Widget w) { return Part(w).arrow_ctrl; }
     static Widget Scrolled(Widget w) { return XtParent(Part(w).list_ctrl); }
+    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
+    void ClickArrow(Widget w) {
+        voktest::Rect g = voktest::WindowGeometry(Arrow(w));
+        MovePointer(Arrow(w), g.width / 2, g.height / 2);
+        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
+        Pump();
+        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+        Pump();
+    }
     static Widget VerticalBar(Widget w) {
         Widget bar = nullptr;
         XtVaGetValues(Scrolled(w), XmNverticalScrollBar, &bar, nullptr);
@@ -484,6 +496,92 @@ TEST_F(ComboBoxMirror, SensitivityReachesEveryChild) {
     // A hidden list stays hidden and nothing is reported.
     EXPECT_TRUE(log.Of(XmNdropDownCallback).empty());
     EXPECT_FALSE(Part(w).list_visible);
+}
+
+TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
+    XmStrings items{"one", "two"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 2}});
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Part(w).list_visible);
+    ASSERT_TRUE(voktest::Mapped(Popup(w)));
+    log.Record(w, XmNdropDownCallback);
+
+    XtVaSetValues(w, XtNsensitive, False, nullptr);
+    Pump();
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(calls[0].has_event);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_FALSE(Part(w).list_visible);
+    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_FALSE(XtIsSensitive(child));
+    }
+
+    // Sensitive again, the list stays down.
+    log.Clear();
+    XtVaSetValues(w, XtNsensitive, True, nullptr);
+    Pump();
+    EXPECT_TRUE(log.Of(XmNdropDownCallback).empty());
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+}
+
+TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
+    Cursor watch = XCreateFontCursor(dpy(), XC_watch);
+    Cursor cross = XCreateFontCursor(dpy(), XC_crosshair);
+    // A window of the test's own tells the cursors apart by their serials.
+    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 900, 900, 40, 40, 0,
+                                       0, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
+    XMapRaised(dpy(), probe);
+    auto serial_at = [&](int x, int y) {
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
+        XSync(dpy(), False);
+        Pump();
+        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
+        unsigned long serial = image ? image->cursor_serial : 0;
+        if (image)
+            XFree(image);
+        return serial;
+    };
+    auto serial_of = [&](Cursor c) {
+        XDefineCursor(dpy(), probe, c);
+        return serial_at(920, 920);
+    };
+    unsigned long watch_serial = serial_of(watch), cross_serial = serial_of(cross);
+    ASSERT_NE(watch_serial, cross_serial);
+
+    XmStrings items{"one", "two", "three"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    ShowShell();
+    FocusShell();
+    auto serial_over_list = [&] {
+        voktest::Rect popup = voktest::RootPosition(Popup(w));
+        return serial_at(popup.x + popup.width / 2, popup.y + popup.height / 2);
+    };
+
+    // Hidden: the new cursor waits for the next popup.
+    EXPECT_FALSE(Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(watch)}}));
+    ClickArrow(w);
+    ASSERT_TRUE(Part(w).list_visible);
+    EXPECT_EQ(serial_over_list(), watch_serial);
+
+    // Shown: at once.
+    Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(cross)}});
+    EXPECT_EQ(serial_over_list(), cross_serial);
+
+    ClickArrow(w);
+    XtDestroyWidget(w);
+    XDestroyWindow(dpy(), probe);
+    XFreeCursor(dpy(), watch);
+    XFreeCursor(dpy(), cross);
 }
 
 // ---------------------------------------------------------------------------
