@@ -438,6 +438,18 @@ TEST_F(ComboBoxMirror, FontListGoesToListAndTextFieldNotTheLabel) {
     EXPECT_EQ(FontName(dpy(), label), label_font);
     EXPECT_NE(label_font, FontName(dpy(), fonts));
     XtDestroyWidget(w);
+
+    // The label's own font goes by labelFontList, and only to the label.
+    Widget other = Make({{XmNshowLabel, True}}, "other");
+    XmFontList text_before = nullptr;
+    XtVaGetValues(Edit(other), XmNfontList, &text_before, nullptr);
+    std::string text_font = FontName(dpy(), text_before);
+    EXPECT_FALSE(Set(other, {{XmNlabelFontList, reinterpret_cast<XtArgVal>(fonts)}}));
+    XtVaGetValues(Label(other), XmNfontList, &label, nullptr);
+    XtVaGetValues(Edit(other), XmNfontList, &text, nullptr);
+    EXPECT_EQ(FontName(dpy(), label), FontName(dpy(), fonts));
+    EXPECT_EQ(FontName(dpy(), text), text_font);
+    XtDestroyWidget(other);
     XmFontListFree(fonts);
     XFreeFont(dpy(), font);
 }
