@@ -654,4 +654,18 @@ TEST(ResourceFilePath, DeepWidgetPathKeepsItsResources) {
     });
 }
 
+// Deeper than the hundred components of Xlib's string lookups: a loose
+// entry still reaches the children.
+TEST(ResourceFilePath, MoreThanAHundredLevels) {
+    RunWithResources("*combo.columns: 13\n*VokComboBox.labelMarginTop: 4\n", [](Env &env) {
+        Widget parent = env.board;
+        for (int i = 0; i < 150; ++i)
+            parent = XtVaCreateWidget(("level" + std::to_string(i)).c_str(),
+                                      xmBulletinBoardWidgetClass, parent, nullptr);
+        Widget w = env.Make("combo", {}, parent);
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
+    });
+}
+
 } // namespace
