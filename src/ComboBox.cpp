@@ -155,7 +155,9 @@ XtResource resources[] = {
      sizeof(Dimension), dummy_offset, XtRImmediate, nullptr},
     {XmNlabelPixmap, XmCLabelPixmap, XtRPixmap, sizeof(Pixmap), dummy_offset,
      XtRImmediate, nullptr},
-    {XmNlabelString, XmCLabelString, XtRString, sizeof(String), dummy_offset,
+    // A compound string, so that a typed String argument is converted into
+    // one before the label sees it.
+    {XmNlabelString, XmCLabelString, XmRXmString, sizeof(XmString), dummy_offset,
      XtRImmediate, nullptr},
     {XmNlabelType, XmCLabelType, XmRLabelType, sizeof(unsigned char), dummy_offset,
      XtRImmediate, nullptr},
@@ -355,15 +357,23 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         // Creation arguments of the children's resources go out last, so
         // that they win over the resource database.
         SetValues(w, w, w, args, num_args);
+        KeepApplicationPixmaps(reinterpret_cast<VokComboBoxWidget>(w), args,
+                               num_args ? *num_args : 0);
 
-        if (cb.convert_label_pixmap)
+        // Bitmaps from the database become pixmaps of the label's depth in
+        // its colours.  The flags then mark the pixmaps the combo box made.
+        if (cb.convert_label_pixmap) {
             cb.label_pixmap = BitmapToPixmap(reinterpret_cast<VokComboBoxWidget>(w),
                                              (String)XmNlabelPixmap,
                                              LabelNormalGC(cb.label_ctrl));
-        if (cb.convert_insensitive_pixmap)
+            cb.convert_label_pixmap = cb.label_pixmap != None;
+        }
+        if (cb.convert_insensitive_pixmap) {
             cb.label_insensitive_pixmap = BitmapToPixmap(
                 reinterpret_cast<VokComboBoxWidget>(w), (String)XmNlabelInsensitivePixmap,
                 LabelInsensitiveGC(cb.label_ctrl));
+            cb.convert_insensitive_pixmap = cb.label_insensitive_pixmap != None;
+        }
 
         Dimension width = 0, height = 0, text_width = 0, label_width = 0;
         DefaultGeometry(w, &width, &height, &text_width, &label_width);

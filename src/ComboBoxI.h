@@ -121,6 +121,11 @@ void UpdateColors(VokComboBoxWidget w, int mask);
 
 // Prefetch.cpp
 void InitMirrorResources(VokComboBoxWidget w);
+// Creation arguments that set a label pixmap replace the database's bitmap:
+// that one is then neither converted nor ever freed by the combo box.
+void KeepApplicationPixmaps(VokComboBoxWidget w, ArgList args, Cardinal num_args);
+// A pixmap of the label's depth drawn from the bitmap it holds under
+// resource, set on the label in its place; None when it holds no bitmap.
 Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
 
 } // namespace vok

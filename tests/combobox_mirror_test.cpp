@@ -1,0 +1,669 @@
+// The children's resources set on and read from the combo box: which child
+// takes which name, the combo box's own settings that the children follow,
+// the set-values result, shared colours read back as pixels, and the
+// settings that only creation can make.
+
+#include "VokTest.h"
+
+#include <Vok/ComboBoxP.h>
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <Xm/List.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using voktest::PixelAt;
+
+using Resources = std::vector<std::pair<std::string, XtArgVal>>;
+
+// Argument lists whose names are copies: the combo box must match names as
+// strings, never as the toolkit's pointers.
+struct Args {
+    explicit Args(const Resources &resources) : names(resources.size()) {
+        for (size_t i = 0; i < resources.size(); ++i) {
+            names[i] = resources[i].first;
+            Arg a;
+            XtSetArg(a, names[i].data(), resources[i].second);
+            list.push_back(a);
+        }
+    }
+    ArgList data() { return list.data(); }
+    Cardinal size() const { return static_cast<Cardinal>(list.size()); }
+    std::vector<std::string> names;
+    std::vector<Arg> list;
+};
+
+// The set-values method's results, recorded while the test runs.
+std::vector<Boolean> g_results;
+XtSetValuesFunc g_set_values = nullptr;
+Boolean RecordingSetValues(Widget current, Widget request, Widget new_w, ArgList args,
+                           Cardinal *num_args) {
+    Boolean result = g_set_values(current, request, new_w, args, num_args);
+    g_results.push_back(result);
+    return result;
+}
+
+struct XmStrings {
+    explicit XmStrings(std::initializer_list<const char *> texts) {
+        for (const char *t : texts)
+            items.push_back(XmStringCreateLocalized(const_cast<char *>(t)));
+    }
+    ~XmStrings() {
+        for (XmString s : items)
+            XmStringFree(s);
+    }
+    XtArgVal table() { return reinterpret_cast<XtArgVal>(items.data()); }
+    std::vector<XmString> items;
+};
+
+std::string Text(XmString s) {
+    char *text = nullptr;
+    if (!XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
+        return "<none>";
+    std::string out = text;
+    XtFree(text);
+    return out;
+}
+
+std::string FontName(Display *dpy, XmFontList fonts) {
+    XmFontContext context;
+    if (!XmFontListInitFontContext(&context, fonts))
+        return "";
+    XmStringCharSet charset = nullptr;
+    XFontStruct *font = nullptr;
+    std::string name;
+    if (XmFontListGetNextFont(context, &charset, &font) && font) {
+        unsigned long atom = 0;
+        if (XGetFontProperty(font, XA_FONT, &atom)) {
+            char *text = XGetAtomName(dpy, atom);
+            name = text;
+            XFree(text);
+        }
+    }
+    XtFree(charset);
+    XmFontListFreeFontContext(context);
+    return name;
+}
+
+// One resource of a widget, widened to a word (the children's resources
+// here are all unsigned or small).
+XtArgVal Get(Widget w, const char *name) {
+    XtArgVal value = 0;
+    XtVaGetValues(w, name, &value, nullptr);
+    return value;
+}
+
+class ComboBoxMirror : public voktest::XTestCase {
+protected:
+    void SetUp() override {
+        XTestCase::SetUp();
+        g_set_values = vokComboBoxClassRec.core_class.set_values;
+        vokComboBoxClassRec.core_class.set_values = RecordingSetValues;
+        g_results.clear();
+    }
+    void TearDown() override {
+        vokComboBoxClassRec.core_class.set_values = g_set_values;
+        XTestCase::TearDown();
+    }
+
+    Widget Make(const Resources &resources = {}, const char *name = "combo") {
+        Args args(resources);
+        Widget w = XmCreateComboBox(board, const_cast<char *>(name), args.data(), args.size());
+        XtManageChild(w);
+        g_results.clear();
+        return w;
+    }
+    // XtSetValues with the given arguments; returns the set-values result.
+    static Boolean Set(Widget w, const Resources &resources) {
+        Args args(resources);
+        g_results.clear();
+        XtSetValues(w, args.data(), args.size());
+        EXPECT_EQ(g_results.size(), 1u);
+        return g_results.empty() ? False : g_results.back();
+    }
+
+    static VokComboBoxPart &Part(Widget w) {
+        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
+    }
+    static Widget Edit(Widget w) { return Part(w).edit_ctrl; }
+    static Widget List(Widget w) { return Part(w).list_ctrl; }
+    static Widget Label(Widget w) { return Part(w).label_ctrl; }
+    static Widget Arrow(Widget w) { return Part(w).arrow_ctrl; }
+    static Widget Scrolled(Widget w) { return XtParent(Part(w).list_ctrl); }
+    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
+    void ClickArrow(Widget w) {
+        voktest::Rect g = voktest::WindowGeometry(Arrow(w));
+        MovePointer(Arrow(w), g.width / 2, g.height / 2);
+        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
+        Pump();
+        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+        Pump();
+    }
+    static Widget VerticalBar(Widget w) {
+        Widget bar = nullptr;
+        XtVaGetValues(Scrolled(w), XmNverticalScrollBar, &bar, nullptr);
+        return bar;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// XtSetValues on the combo box: what reaches which child.
+
+enum class Child { Edit, List, Label, Self };
+
+struct ForwardCase {
+    const char *what;
+    Resources create;       // creation arguments
+    Resources set;          // one XtSetValues
+    Child child;            // where to look
+    const char *resource;   // the child's resource
+    std::optional<XtArgVal> expected; // empty: unchanged by the XtSetValues
+    const char *warning = nullptr;    // a warning the XtSetValues draws
+};
+
+XmStrings *g_items = nullptr; // three items, for the cases below
+XtArgVal Items() { return g_items->table(); }
+
+class ForwardTable : public ComboBoxMirror {};
+
+TEST_F(ForwardTable, EachSettingReachesItsChildOrNone) {
+    XmStrings items{"one", "two", "three"};
+    g_items = &items;
+    const std::vector<ForwardCase> cases = {
+        {"items then count", {}, {{XmNitems, Items()}, {XmNitemCount, 3}}, Child::List,
+         XmNitemCount, 3},
+        {"count then items", {}, {{XmNitemCount, 3}, {XmNitems, Items()}}, Child::List,
+         XmNitemCount, 3},
+        {"items alone", {}, {{XmNitems, Items()}}, Child::List, XmNitemCount, {}},
+        {"count alone", {}, {{XmNitemCount, 3}}, Child::List, XmNitemCount, {}},
+        {"the first of two counts", {},
+         {{XmNitemCount, 2}, {XmNitems, Items()}, {XmNitemCount, 3}}, Child::List,
+         XmNitemCount, 2},
+        {"list spacing", {}, {{XmNlistSpacing, 4}}, Child::List, XmNlistSpacing, 4},
+        {"list margin width", {}, {{XmNlistMarginWidth, 5}}, Child::List,
+         XmNlistMarginWidth, 5},
+        {"list margin height", {}, {{XmNlistMarginHeight, 6}}, Child::List,
+         XmNlistMarginHeight, 6},
+        // XmManager itself refuses the change on the combo box.
+        {"string direction is read only", {}, {{XmNstringDirection, XmSTRING_DIRECTION_R_TO_L}},
+         Child::List, XmNstringDirection, {},
+         "Cannot change XmNlayoutDirection or XmNstringDirection after initialization."},
+        {"top item position is read only",
+         {{XmNitems, Items()}, {XmNitemCount, 3}, {XmNvisibleItemCount, 1}},
+         {{XmNtopItemPosition, 3}}, Child::List, XmNtopItemPosition, {}},
+        {"columns", {}, {{XmNcolumns, 13}}, Child::Edit, XmNcolumns, 13},
+        {"max length", {}, {{XmNmaxLength, 9}}, Child::Edit, XmNmaxLength, 9},
+        {"select threshold", {}, {{XmNselectThreshold, 7}}, Child::Edit,
+         XmNselectThreshold, 7},
+        {"cursor position", {{XtNvalue, reinterpret_cast<XtArgVal>("abcdef")},
+                             {XmNeditable, True}},
+         {{XmNcursorPosition, 4}}, Child::Edit, XmNcursorPosition, 4},
+        {"cursor position visible (not in the resource list)", {{XmNeditable, True}},
+         {{XmNcursorPositionVisible, False}}, Child::Edit, XmNcursorPositionVisible, False},
+        {"text margin width", {}, {{XmNmarginWidth, 4}}, Child::Edit, XmNmarginWidth, 4},
+        {"text margin width spares the label", {}, {{XmNmarginWidth, 4}}, Child::Label,
+         XmNmarginWidth, {}},
+        {"text margin height", {}, {{XmNmarginHeight, 8}}, Child::Edit, XmNmarginHeight, 8},
+        {"label margin top", {}, {{XmNlabelMarginTop, 5}}, Child::Label, XmNmarginTop, 5},
+        {"label margin bottom", {}, {{XmNlabelMarginBottom, 3}}, Child::Label,
+         XmNmarginBottom, 3},
+        {"label margin left", {}, {{XmNlabelMarginLeft, 6}}, Child::Label, XmNmarginLeft, 6},
+        {"label margin right", {}, {{XmNlabelMarginRight, 7}}, Child::Label,
+         XmNmarginRight, 7},
+        {"label margin width", {}, {{XmNlabelMarginWidth, 9}}, Child::Label, XmNmarginWidth,
+         9},
+        {"label margin width spares the text field", {}, {{XmNlabelMarginWidth, 9}},
+         Child::Edit, XmNmarginWidth, {}},
+        {"label margin height", {}, {{XmNlabelMarginHeight, 1}}, Child::Label,
+         XmNmarginHeight, 1},
+        {"alignment", {}, {{XmNalignment, XmALIGNMENT_END}}, Child::Label, XmNalignment,
+         XmALIGNMENT_END},
+        {"mnemonic, a KeySym (not in the resource list)", {}, {{XmNmnemonic, 'N'}},
+         Child::Label, XmNmnemonic, 'N'},
+        {"label type", {}, {{XmNlabelType, XmPIXMAP}}, Child::Label, XmNlabelType, XmPIXMAP},
+        {"editable is kept from creation", {}, {{XmNeditable, True}}, Child::Self,
+         XmNeditable, {}},
+        {"static list is kept from creation", {}, {{XmNstaticList, True}}, Child::Self,
+         XmNstaticList, {}},
+        {"selection policy is kept from creation", {}, {{XmNselectionPolicy, XmSINGLE_SELECT}},
+         Child::Self, XmNselectionPolicy, {}},
+        {"list size policy is kept from creation", {}, {{XmNlistSizePolicy, XmCONSTANT}},
+         Child::Self, XmNlistSizePolicy, {}},
+        {"visible item count", {}, {{XmNvisibleItemCount, 3}}, Child::List,
+         XmNvisibleItemCount, 3},
+        {"automatic selection", {}, {{XmNautomaticSelection, True}}, Child::List,
+         XmNautomaticSelection, True},
+        {"creation arguments are forwarded", {{XmNcolumns, 11}}, {}, Child::Edit, XmNcolumns,
+         11},
+        {"creation items with their count", {{XmNitemCount, 3}, {XmNitems, Items()}}, {},
+         Child::List, XmNitemCount, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget w = Make(c.create);
+        Widget child = c.child == Child::Edit    ? Edit(w)
+                       : c.child == Child::List  ? List(w)
+                       : c.child == Child::Label ? Label(w)
+                                                 : w;
+        XtArgVal before = Get(child, c.resource);
+        if (!c.set.empty())
+            Set(w, c.set);
+        XtArgVal after = Get(child, c.resource);
+        if (c.expected) {
+            EXPECT_EQ(after, *c.expected);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        std::vector<std::string> warnings = TakeWarnings();
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        }
+        EXPECT_TRUE(c.warning || warnings.empty());
+        XtDestroyWidget(w);
+    }
+    g_items = nullptr;
+}
+
+TEST_F(ComboBoxMirror, ItemsAndTheirCountGoToTheListInOneCall) {
+    XmStrings items{"one", "two", "three"};
+    Widget w = Make();
+    Set(w, {{XmNitemCount, 2}, {XmNitems, items.table()}});
+    XmStringTable list_items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(w), XmNitems, &list_items, XmNitemCount, &count, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(Text(list_items[0]), "one");
+    EXPECT_EQ(Text(list_items[1]), "two");
+}
+
+TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
+    for (Boolean editable : {True, False}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        Widget w = Make({{XmNeditable, editable}, {XtNvalue, reinterpret_cast<XtArgVal>("made")}});
+        Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("changed")}});
+        char *text = XmTextFieldGetString(Edit(w));
+        EXPECT_STREQ(text, editable ? "changed" : "");
+        XtFree(text);
+        // Read back from the text field in both.
+        char *value = nullptr;
+        XtVaGetValues(w, XtNvalue, &value, nullptr);
+        char *direct = XmTextFieldGetString(Edit(w));
+        EXPECT_STREQ(value, direct);
+        XtFree(value);
+        XtFree(direct);
+        XtDestroyWidget(w);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// XtGetValues on the combo box: the children's values, never the dummy word.
+
+TEST_F(ComboBoxMirror, ReadBackFromTheChildren) {
+    XmStrings items{"alpha", "beta", "gamma", "delta"};
+    Widget w = Make({{XmNeditable, True},
+                     {XmNitems, items.table()},
+                     {XmNitemCount, 4},
+                     {XmNvisibleItemCount, 2},
+                     {XmNshowLabel, True}});
+    XmListSetPos(List(w), 3);
+    XtVaSetValues(Label(w), XmNmarginTop, 6, XmNmarginWidth, 3, nullptr);
+    XtVaSetValues(Edit(w), XmNcolumns, 17, XmNmarginWidth, 8, nullptr);
+
+    int count = 0, top = 0;
+    XmStringTable table = nullptr;
+    unsigned char direction = 0xff;
+    Dimension margin_top = 0, label_margin_width = 0, margin_width = 0;
+    short columns = 0;
+    XmFontList label_fonts = nullptr;
+    Boolean cursor_visible = False;
+    XtVaGetValues(w, XmNitemCount, &count, XmNitems, &table, XmNtopItemPosition, &top,
+                  XmNstringDirection, &direction, XmNlabelMarginTop, &margin_top,
+                  XmNlabelMarginWidth, &label_margin_width, XmNmarginWidth, &margin_width,
+                  XmNcolumns, &columns, XmNlabelFontList, &label_fonts,
+                  XmNcursorPositionVisible, &cursor_visible, nullptr);
+
+    XmStringTable list_table = nullptr;
+    unsigned char list_direction = 0;
+    XmFontList label_own = nullptr;
+    XtVaGetValues(List(w), XmNitems, &list_table, XmNstringDirection, &list_direction,
+                  nullptr);
+    XtVaGetValues(Label(w), XmNfontList, &label_own, nullptr);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(table, list_table);
+    EXPECT_EQ(top, 3);
+    EXPECT_EQ(direction, list_direction);
+    EXPECT_EQ(margin_top, 6);
+    EXPECT_EQ(label_margin_width, 3);
+    EXPECT_EQ(margin_width, 8); // the text field's
+    EXPECT_EQ(columns, 17);
+    EXPECT_EQ(label_fonts, label_own);
+    EXPECT_EQ(cursor_visible, static_cast<Boolean>(Get(Edit(w), XmNcursorPositionVisible)));
+
+    // The label string comes back as the label's own copy.
+    XmString s = XmStringCreateLocalized(const_cast<char *>("Name:"));
+    XtVaSetValues(Label(w), XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    XmString back = nullptr;
+    XtVaGetValues(w, XmNlabelString, &back, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Text(back), "Name:");
+    XmStringFree(back);
+}
+
+TEST_F(ComboBoxMirror, TypedArgumentsAreConvertedFirst) {
+    Widget w = Make({{XmNshowLabel, True}});
+    XtVaSetValues(w, XtVaTypedArg, XmNlabelString, XmRString, "Name:", 6, nullptr);
+    XmString label = nullptr;
+    XtVaGetValues(Label(w), XmNlabelString, &label, nullptr);
+    EXPECT_EQ(Text(label), "Name:");
+    XmStringFree(label);
+
+    XtVaSetValues(w, XtVaTypedArg, XmNitems, XmRString, "red,green,blue", 15, XmNitemCount,
+                  3, nullptr);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(Text(items[0]), "red");
+    EXPECT_EQ(Text(items[2]), "blue");
+}
+
+// ---------------------------------------------------------------------------
+// The set-values result and what the combo box's own settings change.
+
+TEST_F(ComboBoxMirror, SetValuesResultForEachKindOfChange) {
+    XFontStruct *font = XLoadQueryFont(dpy(), "10x20");
+    ASSERT_NE(font, nullptr) << "font 10x20 missing (xfonts-base)";
+    XmFontList fonts = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    struct Case {
+        const char *what;
+        Resources set;
+        Boolean result;
+    };
+    const std::vector<Case> cases = {
+        {"visible item count", {{XmNvisibleItemCount, 3}}, True},
+        {"font list", {{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}}, True},
+        {"automatic selection", {{XmNautomaticSelection, True}}, False},
+        {"background", {{XtNbackground, 0x204060}}, True},
+        {"foreground", {{XtNforeground, 0x806040}}, True},
+        {"top shadow", {{XmNtopShadowColor, 0x102030}}, True},
+        {"bottom shadow", {{XmNbottomShadowColor, 0x302010}}, True},
+        {"square arrow", {{XmNsquareArrow, True}}, False},
+        {"arrow spacing", {{XmNarrowSpacingOn, False}}, False},
+        {"background with square arrow", {{XtNbackground, 0x204060}, {XmNsquareArrow, True}},
+         False},
+        {"visible items with arrow spacing",
+         {{XmNvisibleItemCount, 2}, {XmNarrowSpacingOn, False}}, False},
+        {"a forwarded resource only", {{XmNcolumns, 5}}, False},
+        {"nothing the combo box knows", {{"noSuchResource", 1}}, False},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget w = Make({{XmNeditable, True}});
+        EXPECT_EQ(Set(w, c.set), c.result);
+        XtDestroyWidget(w);
+    }
+    XmFontListFree(fonts);
+    XFreeFont(dpy(), font);
+}
+
+TEST_F(ComboBoxMirror, FontListGoesToListAndTextFieldNotTheLabel) {
+    XFontStruct *font = XLoadQueryFont(dpy(), "10x20");
+    ASSERT_NE(font, nullptr);
+    XmFontList fonts = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    Widget w = Make({{XmNshowLabel, True}});
+    XmFontList label_before = nullptr;
+    XtVaGetValues(Label(w), XmNfontList, &label_before, nullptr);
+    std::string label_font = FontName(dpy(), label_before);
+    Set(w, {{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}});
+    XmFontList text = nullptr, list = nullptr, label = nullptr;
+    XtVaGetValues(Edit(w), XmNfontList, &text, nullptr);
+    XtVaGetValues(List(w), XmNfontList, &list, nullptr);
+    XtVaGetValues(Label(w), XmNfontList, &label, nullptr);
+    EXPECT_EQ(FontName(dpy(), text), FontName(dpy(), fonts));
+    EXPECT_EQ(FontName(dpy(), list), FontName(dpy(), fonts));
+    EXPECT_EQ(FontName(dpy(), label), label_font);
+    EXPECT_NE(label_font, FontName(dpy(), fonts));
+    XtDestroyWidget(w);
+
+    // The label's own font goes by labelFontList, and only to the label.
+    Widget other = Make({{XmNshowLabel, True}}, "other");
+    XmFontList text_before = nullptr;
+    XtVaGetValues(Edit(other), XmNfontList, &text_before, nullptr);
+    std::string text_font = FontName(dpy(), text_before);
+    EXPECT_FALSE(Set(other, {{XmNlabelFontList, reinterpret_cast<XtArgVal>(fonts)}}));
+    XtVaGetValues(Label(other), XmNfontList, &label, nullptr);
+    XtVaGetValues(Edit(other), XmNfontList, &text, nullptr);
+    EXPECT_EQ(FontName(dpy(), label), FontName(dpy(), fonts));
+    EXPECT_EQ(FontName(dpy(), text), text_font);
+    XtDestroyWidget(other);
+    XmFontListFree(fonts);
+    XFreeFont(dpy(), font);
+}
+
+TEST_F(ComboBoxMirror, ArrowSettingsLayTheChildrenOutAgain) {
+    Widget w = Make({{XmNeditable, True}});
+    ShowShell();
+    voktest::Rect arrow = voktest::WindowGeometry(Arrow(w));
+    ASSERT_NE(arrow.width, arrow.height);
+    Set(w, {{XmNsquareArrow, True}});
+    Pump();
+    arrow = voktest::WindowGeometry(Arrow(w));
+    EXPECT_EQ(arrow.width, arrow.height);
+
+    // Without the spacing the text field reaches the arrow.
+    voktest::Rect text = voktest::WindowGeometry(Edit(w));
+    int gap_before = arrow.x - (text.x + text.width);
+    Set(w, {{XmNarrowSpacingOn, False}});
+    Pump();
+    text = voktest::WindowGeometry(Edit(w));
+    arrow = voktest::WindowGeometry(Arrow(w));
+    int gap_after = arrow.x - (text.x + text.width);
+    EXPECT_LT(gap_after, gap_before);
+}
+
+TEST_F(ComboBoxMirror, ScrollBarPolicyChangesOnlyWithAStaticList) {
+    Widget fixed = Make({{XmNstaticList, True}}, "fixed");
+    Set(fixed, {{XmNscrollBarDisplayPolicy, XmSTATIC}});
+    EXPECT_EQ(Get(List(fixed), XmNscrollBarDisplayPolicy), XmSTATIC);
+    EXPECT_EQ(Get(fixed, XmNscrollBarDisplayPolicy), XmSTATIC);
+    EXPECT_EQ(TakeWarnings(), std::vector<std::string>{});
+
+    Widget dropping = Make({}, "dropping");
+    Set(dropping, {{XmNscrollBarDisplayPolicy, XmSTATIC}});
+    EXPECT_EQ(TakeWarnings(),
+              std::vector<std::string>{"VokComboBox: ScrollBarDisplayPolicy can not be "
+                                       "changed when StaticList == False."});
+    EXPECT_EQ(Get(List(dropping), XmNscrollBarDisplayPolicy), XmAS_NEEDED);
+    // The combo box reports the policy the list has.
+    EXPECT_EQ(Get(dropping, XmNscrollBarDisplayPolicy), XmAS_NEEDED);
+}
+
+TEST_F(ComboBoxMirror, SensitivityReachesEveryChild) {
+    Widget w = Make({{XmNshowLabel, True}});
+    log.Record(w, XmNdropDownCallback);
+    XtVaSetValues(w, XtNsensitive, False, nullptr);
+    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_FALSE(XtIsSensitive(child));
+    }
+    XtVaSetValues(w, XtNsensitive, True, nullptr);
+    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_TRUE(XtIsSensitive(child));
+    }
+    // A hidden list stays hidden and nothing is reported.
+    EXPECT_TRUE(log.Of(XmNdropDownCallback).empty());
+    EXPECT_FALSE(Part(w).list_visible);
+}
+
+TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
+    XmStrings items{"one", "two"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 2}});
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Part(w).list_visible);
+    ASSERT_TRUE(voktest::Mapped(Popup(w)));
+    log.Record(w, XmNdropDownCallback);
+
+    XtVaSetValues(w, XtNsensitive, False, nullptr);
+    Pump();
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(calls[0].has_event);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_FALSE(Part(w).list_visible);
+    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_FALSE(XtIsSensitive(child));
+    }
+
+    // Sensitive again, the list stays down.
+    log.Clear();
+    XtVaSetValues(w, XtNsensitive, True, nullptr);
+    Pump();
+    EXPECT_TRUE(log.Of(XmNdropDownCallback).empty());
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+}
+
+TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
+    Cursor watch = XCreateFontCursor(dpy(), XC_watch);
+    Cursor cross = XCreateFontCursor(dpy(), XC_crosshair);
+    // A window of the test's own tells the cursors apart by their serials.
+    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 900, 900, 40, 40, 0,
+                                       0, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
+    XMapRaised(dpy(), probe);
+    auto serial_at = [&](int x, int y) {
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
+        XSync(dpy(), False);
+        Pump();
+        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
+        unsigned long serial = image ? image->cursor_serial : 0;
+        if (image)
+            XFree(image);
+        return serial;
+    };
+    auto serial_of = [&](Cursor c) {
+        XDefineCursor(dpy(), probe, c);
+        return serial_at(920, 920);
+    };
+    unsigned long watch_serial = serial_of(watch), cross_serial = serial_of(cross);
+    ASSERT_NE(watch_serial, cross_serial);
+
+    XmStrings items{"one", "two", "three"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    ShowShell();
+    FocusShell();
+    auto serial_over_list = [&] {
+        voktest::Rect popup = voktest::RootPosition(Popup(w));
+        return serial_at(popup.x + popup.width / 2, popup.y + popup.height / 2);
+    };
+
+    // Hidden: the new cursor waits for the next popup.
+    EXPECT_FALSE(Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(watch)}}));
+    ClickArrow(w);
+    ASSERT_TRUE(Part(w).list_visible);
+    EXPECT_EQ(serial_over_list(), watch_serial);
+
+    // Shown: at once.
+    Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(cross)}});
+    EXPECT_EQ(serial_over_list(), cross_serial);
+
+    ClickArrow(w);
+    XtDestroyWidget(w);
+    XDestroyWindow(dpy(), probe);
+    XFreeCursor(dpy(), watch);
+    XFreeCursor(dpy(), cross);
+}
+
+// ---------------------------------------------------------------------------
+// Colours shared with the children, read back from the X server.
+
+// A pixel of a widget's background: just inside its highlight and shadow,
+// near the top right corner, where no text or arrow is drawn.
+unsigned long Inner(Widget w) {
+    Dimension highlight = 0, shadow = 0;
+    XtVaGetValues(w, XmNhighlightThickness, &highlight, XmNshadowThickness, &shadow, nullptr);
+    int inset = highlight + shadow + 1;
+    return PixelAt(XtWindow(w), w->core.width - inset - 1, inset);
+}
+
+// The middle of a scroll bar: its slider, or its trough.
+unsigned long Middle(Widget w) {
+    return PixelAt(XtWindow(w), w->core.width / 2, w->core.height / 2);
+}
+
+TEST_F(ComboBoxMirror, CreationColoursSpareTheTextFieldLaterOnesReachIt) {
+    constexpr Pixel kMade = 0x2060a0, kLater = 0xa06020, kFore = 0x10f010;
+    Widget w = Make({{XmNstaticList, True},
+                     {XmNshowLabel, True},
+                     {XmNscrollBarDisplayPolicy, XmSTATIC},
+                     {XmNlistSizePolicy, XmCONSTANT},
+                     {XtNbackground, kMade}});
+    ShowShell();
+    Pixel text_made = Get(Edit(w), XtNbackground);
+    ASSERT_NE(text_made, kMade);
+    EXPECT_EQ(Inner(List(w)), kMade);
+    EXPECT_EQ(Middle(VerticalBar(w)), kMade);
+    EXPECT_EQ(Inner(Label(w)), kMade);
+    EXPECT_EQ(Inner(Edit(w)), text_made);
+    EXPECT_EQ(Get(Scrolled(w), XtNbackground), kMade);
+    EXPECT_EQ(Get(VerticalBar(w), XmNtroughColor), kMade);
+    EXPECT_EQ(Get(Arrow(w), XtNbackground), kMade);
+
+    Widget horizontal = nullptr;
+    XtVaGetValues(Scrolled(w), XmNhorizontalScrollBar, &horizontal, nullptr);
+    ASSERT_NE(horizontal, nullptr);
+    Pixel horizontal_before = Get(horizontal, XtNbackground);
+    ASSERT_NE(horizontal_before, kLater);
+
+    EXPECT_TRUE(Set(w, {{XtNbackground, kLater}, {XtNforeground, kFore}}));
+    Pump();
+    EXPECT_EQ(Middle(VerticalBar(w)), kLater);
+    for (Widget child : {List(w), Label(w), Edit(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_EQ(Inner(child), kLater);
+    }
+    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Edit(w), Label(w), Arrow(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_EQ(Get(child, XtNbackground), kLater);
+        EXPECT_EQ(Get(child, XtNforeground), kFore);
+    }
+    EXPECT_EQ(Get(VerticalBar(w), XmNtroughColor), kLater);
+    EXPECT_EQ(Get(horizontal, XtNbackground), horizontal_before);
+}
+
+TEST_F(ComboBoxMirror, ShadowColoursReachTheChildrenNotThePopupShell) {
+    constexpr Pixel kTop = 0xe0e0a0, kBottom = 0x202060;
+    Widget w = Make();
+    Pixel shell_before = Get(XtParent(Scrolled(w)), XtNbackground);
+    Set(w, {{XmNtopShadowColor, kTop}, {XmNbottomShadowColor, kBottom}, {XtNbackground, 0x405060}});
+    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Edit(w), Label(w), Arrow(w)}) {
+        SCOPED_TRACE(XtName(child));
+        EXPECT_EQ(Get(child, XmNtopShadowColor), kTop);
+        EXPECT_EQ(Get(child, XmNbottomShadowColor), kBottom);
+    }
+    EXPECT_EQ(Get(XtParent(Scrolled(w)), XtNbackground), shell_before);
+}
+
+} // namespace

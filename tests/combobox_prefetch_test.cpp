@@ -1,0 +1,671 @@
+// The children's resources written for the combo box in a resource file.
+//
+// Each case runs in a child process of its own, which loads its resource
+// file the way applications do (XENVIRONMENT) on a fresh application
+// context, so that no case sees another's database or conversion cache.
+// All children share one private X server.
+
+#include <gtest/gtest.h>
+
+#include "Xvfb.h"
+
+#include <Vok/ComboBoxP.h>
+
+#include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <Xm/BulletinB.h>
+#include <Xm/LabelP.h>
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VOK_LEAK_CHECK() __lsan_do_leak_check()
+#else
+#define VOK_LEAK_CHECK() ((void)0)
+#endif
+
+namespace {
+
+const std::string &DisplayName() {
+    static voktest::PrivateXvfb server;
+    return server.name();
+}
+
+// A temporary directory for one case's resource file and bitmaps.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/vok-prefetch-XXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+    }
+    ~TempDir() {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string Write(const std::string &name, const std::string &text) const {
+        std::string file = path + "/" + name;
+        std::ofstream(file) << text;
+        return file;
+    }
+    std::string path;
+};
+
+// An X bitmap file: width x height, rows given as strings of '#' and '.'.
+std::string Xbm(const std::vector<std::string> &rows) {
+    int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+    std::string text = "#define b_width " + std::to_string(width) + "\n#define b_height " +
+                       std::to_string(height) + "\nstatic unsigned char b_bits[] = {\n";
+    char byte[8];
+    for (const auto &row : rows) {
+        for (int x = 0; x < width; x += 8) {
+            unsigned value = 0;
+            for (int bit = 0; bit < 8 && x + bit < width; ++bit)
+                if (row[x + bit] == '#')
+                    value |= 1u << bit;
+            std::snprintf(byte, sizeof byte, "0x%02x,", value);
+            text += byte;
+        }
+        text += "\n";
+    }
+    text.back() = '}';
+    return text + ";\n";
+}
+
+const std::vector<std::string> kArrowBits = {
+    "##......########",
+    "####....########",
+    "######..########",
+    "########........",
+};
+int SetBits(const std::vector<std::string> &rows) {
+    int n = 0;
+    for (const auto &row : rows)
+        for (char c : row)
+            n += c == '#';
+    return n;
+}
+
+// What a case's body works with, inside the child.
+struct Env {
+    Display *dpy = nullptr;
+    XtAppContext app = nullptr;
+    Widget shell = nullptr;
+    Widget board = nullptr;
+    std::string dir;
+    std::vector<std::string> warnings;
+    std::vector<std::string> xerrors;
+
+    Widget Make(const char *name = "combo", std::vector<Arg> args = {}, Widget parent = nullptr) {
+        Widget w = XmCreateComboBox(parent ? parent : board, const_cast<char *>(name),
+                                    args.data(), static_cast<Cardinal>(args.size()));
+        XtManageChild(w);
+        return w;
+    }
+    void Pump() {
+        XSync(dpy, False);
+        while (XtAppPending(app))
+            XtAppProcessEvent(app, XtIMAll);
+        XSync(dpy, False);
+    }
+    void Show() {
+        XtRealizeWidget(shell);
+        for (int i = 0; i < 200; ++i) {
+            Pump();
+            XWindowAttributes a;
+            XGetWindowAttributes(dpy, XtWindow(shell), &a);
+            if (a.map_state == IsViewable)
+                break;
+            usleep(5000);
+        }
+        Pump();
+    }
+};
+
+Env *g_env = nullptr;
+void RecordWarning(String message) { g_env->warnings.emplace_back(message ? message : ""); }
+// Formats a warning with its parameters ourselves: Xt will not for a
+// program run by root, as the tests may be.
+void RecordWarningMsg(String, String, String, String text, String *params,
+                      Cardinal *num_params) {
+    std::string out;
+    Cardinal next = 0, count = num_params ? *num_params : 0;
+    for (const char *p = text ? text : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            out += next < count && params[next] ? params[next] : "";
+            ++next;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    g_env->warnings.push_back(out);
+}
+[[noreturn]] void FatalError(String message) {
+    std::printf("Xt error: %s\n", message ? message : "");
+    std::fflush(stdout);
+    _exit(3);
+}
+int RecordXError(Display *dpy, XErrorEvent *e) {
+    char text[256] = {};
+    XGetErrorText(dpy, e->error_code, text, sizeof text - 1);
+    g_env->xerrors.emplace_back(text);
+    return 0;
+}
+
+// Runs body in a child process whose resource database is the given file
+// (plus bitmap files written beside it by prepare).  The child fails the
+// case on its own assertions, on warnings that the body did not take, on X
+// errors and, in the sanitized build, on leaks.
+void RunWithResources(const std::string &resources, const std::function<void(Env &)> &body,
+                      const std::function<void(const TempDir &)> &prepare = {}) {
+    ASSERT_FALSE(DisplayName().empty()) << "Xvfb did not start";
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    if (prepare)
+        prepare(dir);
+    std::string text = resources;
+    // Bitmap paths are written as @DIR@ in the cases.
+    for (size_t at; (at = text.find("@DIR@")) != std::string::npos;)
+        text.replace(at, 5, dir.path);
+    std::string file = dir.Write("resources", text);
+    std::fflush(stdout);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XENVIRONMENT", file.c_str(), 1);
+        setenv("HOME", dir.path.c_str(), 1);
+        setenv("XFILESEARCHPATH", (dir.path + "/%N").c_str(), 1);
+        unsetenv("XUSERFILESEARCHPATH");
+        unsetenv("XAPPLRESDIR");
+        Env env;
+        env.dir = dir.path;
+        g_env = &env;
+        XtToolkitInitialize();
+        env.app = XtCreateApplicationContext();
+        XtAppSetWarningHandler(env.app, RecordWarning);
+        XtAppSetWarningMsgHandler(env.app, RecordWarningMsg);
+        XtAppSetErrorHandler(env.app, FatalError);
+        int argc = 1;
+        char arg0[] = "vokprefetch";
+        char *argv[] = {arg0, nullptr};
+        env.dpy = XtOpenDisplay(env.app, DisplayName().c_str(), "vokprefetch", "VokPrefetch",
+                                nullptr, 0, &argc, argv);
+        if (!env.dpy) {
+            std::printf("cannot open %s\n", DisplayName().c_str());
+            std::fflush(stdout);
+            _exit(2);
+        }
+        XSetErrorHandler(RecordXError);
+        env.shell = XtVaAppCreateShell("vokprefetch", "VokPrefetch",
+                                       applicationShellWidgetClass, env.dpy, XtNgeometry,
+                                       "+20+20", nullptr);
+        env.board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, env.shell,
+                                            XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
+        body(env);
+        XtDestroyWidget(env.shell);
+        env.Pump();
+        EXPECT_EQ(env.warnings, std::vector<std::string>{}) << "unexpected Xt warnings";
+        EXPECT_EQ(env.xerrors, std::vector<std::string>{}) << "unexpected X errors";
+        bool failed = ::testing::Test::HasFailure();
+        std::fflush(stdout);
+        VOK_LEAK_CHECK();
+        _exit(failed ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the case's process died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the case failed in its process (see above)";
+}
+
+VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+Widget Edit(Widget w) { return Part(w).edit_ctrl; }
+Widget List(Widget w) { return Part(w).list_ctrl; }
+Widget Label(Widget w) { return Part(w).label_ctrl; }
+
+XtArgVal Get(Widget w, const char *name) {
+    XtArgVal value = 0;
+    XtVaGetValues(w, name, &value, nullptr);
+    return value;
+}
+
+std::string Text(XmString s) {
+    char *text = nullptr;
+    if (!s || !XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
+        return "<none>";
+    std::string out = text;
+    XtFree(text);
+    return out;
+}
+
+std::vector<std::string> Items(Widget combo) {
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(combo), XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(Text(items[i]));
+    return out;
+}
+
+std::string FontName(Display *dpy, XmFontList fonts) {
+    XmFontContext context;
+    if (!XmFontListInitFontContext(&context, fonts))
+        return "";
+    XmStringCharSet charset = nullptr;
+    XFontStruct *font = nullptr;
+    std::string name;
+    if (XmFontListGetNextFont(context, &charset, &font) && font) {
+        unsigned long atom = 0;
+        if (XGetFontProperty(font, XA_FONT, &atom)) {
+            char *text = XGetAtomName(dpy, atom);
+            name = text;
+            XFree(text);
+        }
+    }
+    XtFree(charset);
+    XmFontListFreeFontContext(context);
+    return name;
+}
+
+// ---------------------------------------------------------------------------
+// One entry of each kind reaches its child.
+
+enum class Child { Edit, List, Label };
+
+struct Expect {
+    Child child;
+    const char *resource;
+    XtArgVal value;
+};
+
+struct FileCase {
+    const char *what;
+    std::string resources;
+    std::vector<Expect> expect;
+    std::vector<std::pair<const char *, XtArgVal>> create = {}; // creation arguments
+};
+
+class ResourceFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ResourceFile, EntryReachesTheChild) {
+    const FileCase &c = GetParam();
+    RunWithResources(c.resources, [&](Env &env) {
+        std::vector<Arg> args;
+        for (auto &[n, v] : c.create) {
+            Arg a;
+            XtSetArg(a, const_cast<String>(n), v);
+            args.push_back(a);
+        }
+        Widget w = env.Make("combo", args);
+        for (const auto &e : c.expect) {
+            SCOPED_TRACE(e.resource);
+            Widget child = e.child == Child::Edit ? Edit(w)
+                           : e.child == Child::List ? List(w)
+                                                    : Label(w);
+            EXPECT_EQ(Get(child, e.resource), e.value);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ResourceFile,
+    ::testing::Values(
+        FileCase{"columns by name", "*combo.columns: 13\n", {{Child::Edit, XmNcolumns, 13}}},
+        FileCase{"columns by class", "*VokComboBox.columns: 14\n",
+                 {{Child::Edit, XmNcolumns, 14}}},
+        FileCase{"text field settings",
+                 "*combo.maxLength: 9\n*combo.marginWidth: 7\n*combo.marginHeight: 6\n"
+                 "*combo.selectThreshold: 11\n*combo.blinkRate: 0\n",
+                 {{Child::Edit, XmNmaxLength, 9},
+                  {Child::Edit, XmNmarginWidth, 7},
+                  {Child::Edit, XmNmarginHeight, 6},
+                  {Child::Edit, XmNselectThreshold, 11},
+                  {Child::Edit, XmNblinkRate, 0}}},
+        FileCase{"list settings",
+                 "*combo.listSpacing: 4\n*VokComboBox.listMarginWidth: 5\n"
+                 "*combo.listMarginHeight: 3\n",
+                 {{Child::List, XmNlistSpacing, 4},
+                  {Child::List, XmNlistMarginWidth, 5},
+                  {Child::List, XmNlistMarginHeight, 3}}},
+        FileCase{"label margins under the label's names",
+                 "*combo.labelMarginLeft: 7\n*combo.labelMarginTop: 3\n"
+                 "*combo.labelMarginRight: 8\n*combo.labelMarginBottom: 2\n"
+                 "*combo.labelMarginWidth: 5\n*combo.labelMarginHeight: 4\n",
+                 {{Child::Label, XmNmarginLeft, 7},
+                  {Child::Label, XmNmarginTop, 3},
+                  {Child::Label, XmNmarginRight, 8},
+                  {Child::Label, XmNmarginBottom, 2},
+                  {Child::Label, XmNmarginWidth, 5},
+                  {Child::Label, XmNmarginHeight, 4}}},
+        FileCase{"mnemonic, a KeySym", "*combo.mnemonic: N\n",
+                 {{Child::Label, XmNmnemonic, XK_N}}},
+        FileCase{"label type in lower case", "*combo.labelType: xmpixmap\n",
+                 {{Child::Label, XmNlabelType, XmPIXMAP}}},
+        FileCase{"label type as the bare word PIXMAP",
+                 "*combo.labelType: PIXMAP\n",
+                 {{Child::Label, XmNlabelType, XmSTRING}}},
+        FileCase{"item count alone", "*combo.itemCount: 3\n",
+                 {{Child::List, XmNitemCount, 0}}},
+        FileCase{"the items carry their own count", "*combo.items: a,b\n*combo.itemCount: 7\n",
+                 {{Child::List, XmNitemCount, 2}}},
+        FileCase{"a creation argument wins", "*combo.columns: 13\n*combo.labelMarginTop: 3\n",
+                 {{Child::Edit, XmNcolumns, 5}, {Child::Label, XmNmarginTop, 3}},
+                 {{XmNcolumns, 5}}}),
+    [](const auto &info) {
+        std::string name;
+        for (char ch : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// ---------------------------------------------------------------------------
+// Strings, items and fonts.
+
+TEST(ResourceFileText, LabelStringAndCharacterSet) {
+    RunWithResources("*combo.labelString: Name:\n*combo.mnemonicCharSet: ISO8859-1\n",
+                     [](Env &env) {
+                         Widget w = env.Make();
+                         XmString label = nullptr;
+                         XtVaGetValues(Label(w), XmNlabelString, &label, nullptr);
+                         EXPECT_EQ(Text(label), "Name:");
+                         XmStringFree(label);
+                         auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
+                         ASSERT_NE(lw->label.mnemonicCharset, nullptr);
+                         EXPECT_STREQ(lw->label.mnemonicCharset, "ISO8859-1");
+                     });
+}
+
+TEST(ResourceFileText, LabelFontList) {
+    RunWithResources("*combo.labelFontList: 10x20\n", [](Env &env) {
+        Widget w = env.Make();
+        XmFontList label = nullptr, text = nullptr;
+        XtVaGetValues(Label(w), XmNfontList, &label, nullptr);
+        XtVaGetValues(Edit(w), XmNfontList, &text, nullptr);
+        XFontStruct *font = XLoadQueryFont(env.dpy, "10x20");
+        ASSERT_NE(font, nullptr) << "font 10x20 missing (xfonts-base)";
+        XmFontList wanted = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+        std::string name = FontName(env.dpy, wanted);
+        XmFontListFree(wanted);
+        XFreeFont(env.dpy, font);
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(FontName(env.dpy, label), name);
+        EXPECT_NE(FontName(env.dpy, text), name); // the text field keeps its font
+    });
+}
+
+TEST(ResourceFileText, ItemsSplitAtCommas) {
+    struct Case {
+        const char *value;
+        std::vector<std::string> items;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"one,two,three", {"one", "two", "three"}},
+             {"one, two,  three", {"one", " two", "  three"}},
+             {"alone,", {"alone", ""}},
+             {"a,,b", {"a", "", "b"}},
+             {"", {}},
+         }) {
+        SCOPED_TRACE(c.value);
+        RunWithResources(std::string("*combo.items: ") + c.value + "\n", [&](Env &env) {
+            Widget w = env.Make();
+            EXPECT_EQ(Items(w), c.items);
+            EXPECT_EQ(Get(List(w), XmNitemCount), static_cast<XtArgVal>(c.items.size()));
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Values that the converters reject.
+
+TEST(ResourceFileRejected, ConverterWarnsAndTheRowIsSkipped) {
+    RunWithResources("*combo.mnemonic: NoSuchKeySym\n*combo.columns: 12\n", [](Env &env) {
+        Widget w = env.Make();
+        ASSERT_EQ(env.warnings.size(), 1u);
+        EXPECT_NE(env.warnings[0].find("NoSuchKeySym"), std::string::npos) << env.warnings[0];
+        env.warnings.clear();
+        Widget plain = env.Make("plain"); // no entries of its own
+        EXPECT_EQ(Get(Label(w), XmNmnemonic), Get(Label(plain), XmNmnemonic));
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 12); // the next rows still apply
+    });
+}
+
+TEST(ResourceFileRejected, BadNumberLeavesTheChildAlone) {
+    RunWithResources("*combo.listSpacing: wide\n*combo.labelMarginTop: 3\n", [](Env &env) {
+        Widget w = env.Make();
+        // Xt's own fetch into the combo box complains as well.
+        ASSERT_FALSE(env.warnings.empty());
+        for (const auto &warning : env.warnings)
+            EXPECT_NE(warning.find("wide"), std::string::npos) << warning;
+        env.warnings.clear();
+        EXPECT_EQ(Get(List(w), XmNlistSpacing), 0);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 3);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Label bitmaps from .xbm files.
+
+// The pixels of a pixmap, row by row.
+std::vector<unsigned long> Pixels(Display *dpy, Pixmap p, int width, int height) {
+    std::vector<unsigned long> out;
+    XImage *image = XGetImage(dpy, p, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return out;
+}
+
+struct GcColours {
+    unsigned long foreground, background;
+};
+GcColours Colours(Display *dpy, GC gc) {
+    XGCValues values{};
+    XGetGCValues(dpy, gc, GCForeground | GCBackground, &values);
+    return {values.foreground, values.background};
+}
+
+// The pixmap shows the bitmap at the label's depth: set bits in the
+// foreground, clear bits in the background.
+void ExpectDrawnFrom(Display *dpy, Widget label, Pixmap pixmap,
+                     const std::vector<std::string> &bits, GcColours colours) {
+    Window root;
+    int x, y;
+    unsigned int width = 0, height = 0, border, depth = 0;
+    ASSERT_TRUE(XGetGeometry(dpy, pixmap, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(depth, label->core.depth);
+    ASSERT_EQ(width, bits[0].size());
+    ASSERT_EQ(height, bits.size());
+    std::vector<unsigned long> pixels = Pixels(dpy, pixmap, width, height);
+    ASSERT_EQ(pixels.size(), width * height);
+    for (unsigned int row = 0; row < height; ++row)
+        for (unsigned int col = 0; col < width; ++col)
+            EXPECT_EQ(pixels[row * width + col],
+                      bits[row][col] == '#' ? colours.foreground : colours.background)
+                << "at " << col << "," << row;
+}
+
+const char *kLabelPixmapResources = "*combo.showLabel: True\n"
+                                    "*combo.labelType: XmPIXMAP\n"
+                                    "*combo.background: #204060\n"
+                                    "*combo.foreground: #e0c0a0\n";
+
+TEST(ResourceFileBitmaps, LabelPixmapAtTheLabelsDepthInItsColours) {
+    RunWithResources(
+        std::string(kLabelPixmapResources) + "*combo.labelPixmap: @DIR@/arrow.xbm\n",
+        [](Env &env) {
+            Widget w = env.Make();
+            Pixmap pixmap = Get(Label(w), XmNlabelPixmap);
+            EXPECT_TRUE(Part(w).convert_label_pixmap);
+            EXPECT_EQ(pixmap, Part(w).label_pixmap);
+            EXPECT_FALSE(Part(w).convert_insensitive_pixmap);
+            // The combo box's colours, which the label got from it.
+            EXPECT_EQ(Get(Label(w), XtNforeground), 0xe0c0a0);
+            EXPECT_EQ(Get(Label(w), XtNbackground), 0x204060);
+            ExpectDrawnFrom(env.dpy, Label(w), pixmap, kArrowBits, {0xe0c0a0, 0x204060});
+
+            // Shown: the label's window holds the image.
+            env.Show();
+            Widget label = Label(w);
+            XImage *image = XGetImage(env.dpy, XtWindow(label), 0, 0, label->core.width,
+                                      label->core.height, AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            int foreground = 0;
+            for (int y = 0; y < label->core.height; ++y)
+                for (int x = 0; x < label->core.width; ++x)
+                    foreground += XGetPixel(image, x, y) == 0xe0c0a0;
+            XDestroyImage(image);
+            EXPECT_EQ(foreground, SetBits(kArrowBits));
+        },
+        [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+TEST(ResourceFileBitmaps, InsensitivePixmapDrawnLikeTheInsensitiveLabel) {
+    RunWithResources(
+        std::string(kLabelPixmapResources) + "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
+        [](Env &env) {
+            Widget w = env.Make();
+            auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
+            Pixmap pixmap = Get(Label(w), XmNlabelInsensitivePixmap);
+            EXPECT_TRUE(Part(w).convert_insensitive_pixmap);
+            EXPECT_FALSE(Part(w).convert_label_pixmap);
+            EXPECT_EQ(pixmap, Part(w).label_insensitive_pixmap);
+            ExpectDrawnFrom(env.dpy, Label(w), pixmap, kArrowBits,
+                            Colours(env.dpy, lw->label.insensitive_GC));
+        },
+        [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
+    RunWithResources(std::string(kLabelPixmapResources) +
+                         "*combo.labelPixmap: @DIR@/arrow.xbm\n"
+                         "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
+                     [](Env &env) {
+                         Widget w = env.Make();
+                         auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
+                         Pixmap normal = Get(Label(w), XmNlabelPixmap);
+                         Pixmap insensitive = Get(Label(w), XmNlabelInsensitivePixmap);
+                         EXPECT_NE(normal, insensitive);
+                         ExpectDrawnFrom(env.dpy, Label(w), normal, kArrowBits,
+                                         Colours(env.dpy, lw->label.normal_GC));
+                         ExpectDrawnFrom(env.dpy, Label(w), insensitive, kArrowBits,
+                                         Colours(env.dpy, lw->label.insensitive_GC));
+                         XtDestroyWidget(w);
+                         env.Pump();
+                     },
+                     [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+TEST(ResourceFileBitmaps, ComboBoxesSharingABitmapKeepTheirImages) {
+    RunWithResources(
+        "*VokComboBox.showLabel: True\n*VokComboBox.labelType: XmPIXMAP\n"
+        "*VokComboBox.labelPixmap: @DIR@/arrow.xbm\n",
+        [](Env &env) {
+            Widget first = env.Make("first");
+            Widget second = env.Make("second");
+            GcColours colours = Colours(
+                env.dpy, reinterpret_cast<XmLabelWidget>(Label(second))->label.normal_GC);
+            env.Show();
+            XtDestroyWidget(first);
+            env.Pump();
+            ExpectDrawnFrom(env.dpy, Label(second), Get(Label(second), XmNlabelPixmap),
+                            kArrowBits, colours);
+            // A later combo box gets the bitmap from the cache again.
+            Widget third = env.Make("third");
+            env.Pump();
+            ExpectDrawnFrom(env.dpy, Label(third), Get(Label(third), XmNlabelPixmap),
+                            kArrowBits, colours);
+            EXPECT_EQ(env.xerrors, std::vector<std::string>{});
+        },
+        [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+TEST(ResourceFileBitmaps, ApplicationPixmapWinsAndStaysTheApplications) {
+    RunWithResources(
+        std::string(kLabelPixmapResources) + "*combo.labelPixmap: @DIR@/arrow.xbm\n",
+        [](Env &env) {
+            Pixmap own = XCreatePixmap(env.dpy, DefaultRootWindow(env.dpy), 5, 5,
+                                       DefaultDepth(env.dpy, DefaultScreen(env.dpy)));
+            Arg arg;
+            XtSetArg(arg, XmNlabelPixmap, own);
+            Widget w = env.Make("combo", {arg});
+            EXPECT_EQ(static_cast<Pixmap>(Get(Label(w), XmNlabelPixmap)), own);
+            EXPECT_FALSE(Part(w).convert_label_pixmap);
+            XtDestroyWidget(w);
+            env.Pump();
+            // Still the application's to use and to free.
+            Window root;
+            int x, y;
+            unsigned int width = 0, height, border, depth;
+            EXPECT_TRUE(XGetGeometry(env.dpy, own, &root, &x, &y, &width, &height, &border,
+                                     &depth));
+            env.Pump();
+            EXPECT_EQ(env.xerrors, std::vector<std::string>{});
+            EXPECT_EQ(width, 5u);
+            XFreePixmap(env.dpy, own);
+        },
+        [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+// ---------------------------------------------------------------------------
+// A deep widget path of several thousand characters, written out in full by
+// name and by class.  (Xlib's resource files hold entries of at most a
+// hundred components.)
+
+TEST(ResourceFilePath, DeepWidgetPathKeepsItsResources) {
+    constexpr int kDepth = 60;
+    const std::string component(80, 'n');
+    std::string names = "vokprefetch.board", classes = "VokPrefetch.XmBulletinBoard";
+    for (int i = 0; i < kDepth; ++i) {
+        names += "." + component + std::to_string(i);
+        classes += ".XmBulletinBoard";
+    }
+    names += ".combo";
+    classes += ".VokComboBox";
+    ASSERT_GT(names.size(), 4000u);
+    std::string resources = names + ".columns: 13\n" + classes + ".labelMarginTop: 4\n";
+    RunWithResources(resources, [&](Env &env) {
+        Widget parent = env.board;
+        for (int i = 0; i < kDepth; ++i)
+            parent = XtVaCreateWidget((component + std::to_string(i)).c_str(),
+                                      xmBulletinBoardWidgetClass, parent, nullptr);
+        Widget w = env.Make("combo", {}, parent);
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
+    });
+}
+
+// Deeper than the hundred components of Xlib's string lookups: a loose
+// entry still reaches the children.
+TEST(ResourceFilePath, MoreThanAHundredLevels) {
+    RunWithResources("*combo.columns: 13\n*VokComboBox.labelMarginTop: 4\n", [](Env &env) {
+        Widget parent = env.board;
+        for (int i = 0; i < 150; ++i)
+            parent = XtVaCreateWidget(("level" + std::to_string(i)).c_str(),
+                                      xmBulletinBoardWidgetClass, parent, nullptr);
+        Widget w = env.Make("combo", {}, parent);
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
+    });
+}
+
+} // namespace
