@@ -841,10 +841,10 @@ TEST_F(Items, NotifyInAStaticListCommitsFirst) {
     log.Record(List(w), XmNbrowseSelectionCallback);
     log.Clear();
     VokComboBoxSelectPos(w, 2, True);
-    std::vector<std::string> order = Order();
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 3)),
-              (std::vector<std::string>{kValueChanged, kSelection, XmNbrowseSelectionCallback}));
+    // The commit's transfer and report, the rest of the list's callbacks,
+    // then the transfer of the function itself (the same text again).
+    EXPECT_EQ(Order(), (std::vector<std::string>{kValueChanged, kSelection,
+                                                 XmNbrowseSelectionCallback, kValueChanged}));
     auto sel = log.Of(kSelection);
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_FALSE(sel[0].has_event);
