@@ -72,7 +72,9 @@ void Navigate(Widget w, XEvent *event, Move move) {
         case Move::Bottom: pos = count; break;
         }
     } else {
-        pos = move == Move::Bottom ? count : 1;
+        // An empty list has no last item: End, like every other key, then
+        // leaves the text alone instead of clearing it.
+        pos = move == Move::Bottom && count > 0 ? count : 1;
     }
     TransferToEditCtrl(w, pos, False);
     CallSelectionCBL(w, event);
