@@ -9,6 +9,7 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
+#include <cstring>
 #include <type_traits>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
@@ -378,6 +379,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.pending_focus_out = False;
         cb.skip_focus_out = False;
         cb.pass_verification = False;
+        // An event type of 0: no losing-focus event kept yet.
+        std::memset(&cb.focus_event, 0, sizeof cb.focus_event);
 
         DoLayout(w);
         cb.in_init = False;

@@ -50,8 +50,12 @@ XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
                                  XtWidgetGeometry *reply);
 
 // DropDown.cpp
+// The only ways the drop-down list is shown, hidden and placed.
 void ShowHideDropDownList(Widget w, XEvent *event, Boolean show);
 void DoDropDownLayout(Widget w);
+int WidgetToScreen(Widget w);         // number of the widget's screen
+Window GetDecorationWindow(Widget w); // ancestor window whose parent is the root; None on failure
+Boolean DelayedFocusOutWorkProc(XtPointer client_data);
 void ShellCallback(Widget shell, XtPointer client_data, XEvent *event,
                    Boolean *continue_to_dispatch);
 void OverrideShellCallback(Widget shell, XtPointer client_data, XEvent *event,

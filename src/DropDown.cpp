@@ -1,26 +1,306 @@
 // Vok combo box: popping the drop-down list up and down, keeping it placed
-// below the text field, and hiding it when the focus goes elsewhere.
+// below the text field and stacked just above the window manager's frame of
+// the top-level window, and hiding it when the focus goes elsewhere.
 //
-// Until the drop-down behaviour lands these handlers are registered (so
-// that creation wires every child as it will stay) but do nothing: the list
-// stays hidden.
+// Nothing here grabs the pointer or the keyboard: a popped-up list never
+// freezes the desktop.  With a static list every procedure here is inert.
 
 #include "ComboBoxI.h"
 
+#include <Xm/ArrowB.h>
+#include <Xm/TextF.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace vok {
+namespace {
 
-void ShowHideDropDownList(Widget, XEvent *, Boolean) {}
+// Catches the X errors of the requests that one display makes while the
+// trap lives.  Windows of a window manager can disappear at any moment, and
+// by default an X error ends the application.  Errors of requests made
+// before the trap, or on other displays, go on to the application's own
+// handler untouched; the application's handler is back in place when the
+// trap goes.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display *dpy) : dpy_(dpy) {
+        // Errors of earlier requests reach the application's handler first.
+        XSync(dpy_, False);
+        first_ = NextRequest(dpy_);
+        outer_ = current_;
+        current_ = this;
+        previous_ = XSetErrorHandler(Handler);
+    }
+    ~XErrorTrap() {
+        XSync(dpy_, False);
+        XSetErrorHandler(previous_);
+        current_ = outer_;
+    }
+    XErrorTrap(const XErrorTrap &) = delete;
+    XErrorTrap &operator=(const XErrorTrap &) = delete;
 
-void DoDropDownLayout(Widget) {}
+    // True once one of the trapped requests has failed (so far).
+    bool Failed() {
+        XSync(dpy_, False);
+        return failed_;
+    }
 
-void ShellCallback(Widget, XtPointer, XEvent *, Boolean *) {}
+private:
+    static int Handler(Display *dpy, XErrorEvent *error) {
+        for (XErrorTrap *trap = current_; trap; trap = trap->outer_) {
+            if (dpy == trap->dpy_ && error->serial >= trap->first_) {
+                trap->failed_ = true;
+                return 0;
+            }
+            if (!trap->outer_ && trap->previous_)
+                return trap->previous_(dpy, error);
+        }
+        return 0;
+    }
 
-void OverrideShellCallback(Widget, XtPointer, XEvent *, Boolean *) {}
+    static inline XErrorTrap *current_ = nullptr;
+    Display *dpy_;
+    unsigned long first_ = 0;
+    XErrorTrap *outer_ = nullptr;
+    XErrorHandler previous_ = nullptr;
+    bool failed_ = false;
+};
 
-void ArrowCrossingCallback(Widget, XtPointer, XEvent *, Boolean *) {}
+void CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
+    XmAnyCallbackStruct data{};
+    data.reason = reason;
+    data.event = event;
+    XtCallCallbacks(w, XmNdropDownCallback, &data);
+}
 
-void ArrowCallback(Widget, XtPointer, XtPointer) {}
+void SetArrowDirection(const VokComboBoxPart &cb, unsigned char direction) {
+    XtVaSetValues(cb.arrow_ctrl, XmNarrowDirection, direction, nullptr);
+}
 
-void EditFocusCallback(Widget, XtPointer, XtPointer) {}
+// Gives the text field the keyboard focus.  When it has the focus already,
+// Motif would still take it away and give it back, reporting a focus loss
+// of the text field that would queue a delayed hide of the list: a press on
+// the arrow could then never close the list.
+void FocusTextField(const VokComboBoxPart &cb) {
+    if (XmGetFocusWidget(cb.edit_ctrl) != cb.edit_ctrl)
+        XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+}
+
+// The combo box of a child that registered its callback without client data.
+Widget ComboBoxOf(Widget child) { return XtParent(child); }
+
+} // namespace
+
+int WidgetToScreen(Widget w) {
+    Widget holder = XtIsWidget(w) ? w : XtParent(w);
+    Screen *screen = XtScreen(holder);
+    Display *dpy = XtDisplay(holder);
+    for (int i = 0; i < ScreenCount(dpy); ++i)
+        if (ScreenOfDisplay(dpy, i) == screen)
+            return i;
+    XtError((String) "WidgetToScreen: data structures are destroyed.");
+    return 0;
+}
+
+Window GetDecorationWindow(Widget w) {
+    Display *dpy = XtDisplay(w);
+    Window window = XtWindow(w);
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+            return None; // the window went away meanwhile: give up the search
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+void DoDropDownLayout(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    if (!cb.list_visible || cb.static_list)
+        return;
+
+    // The left end of the row just below the combo box, on the root window.
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(w, 0, static_cast<Position>(w->core.height), &rx, &ry);
+    CheckDropDownOffset(w);
+
+    int x = rx + cb.drop_down_offset;
+    // Two pixels for the shell's border: the list's outer right edge meets
+    // the combo box's right edge.
+    int width = static_cast<int>(w->core.width) - cb.drop_down_offset - 2;
+    if (cb.show_label) {
+        Dimension label_width = 0;
+        XtVaGetValues(cb.label_ctrl, XtNwidth, &label_width, nullptr);
+        width -= label_width;
+        x += label_width;
+    }
+    width = std::max(width, 20);
+
+    Dimension height = 0;
+    XtVaGetValues(XtParent(cb.list_ctrl), XtNheight, &height, nullptr);
+
+    // Above the combo box when the list would pass the bottom of the screen.
+    int screen_height = HeightOfScreen(ScreenOfDisplay(XtDisplay(w), WidgetToScreen(w)));
+    int y = ry;
+    if (ry + height + 2 > screen_height)
+        y = std::max(ry - height - static_cast<int>(w->core.height) - 1, 0);
+
+    XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
+                      static_cast<Dimension>(width), height, 1);
+    if (!XtIsRealized(w))
+        return;
+
+    // Directly above the frame of the top-level window, so that the list
+    // floats over its own window but not over every other.
+    Display *dpy = XtDisplay(w);
+    XErrorTrap trap(dpy);
+    Window frame = GetDecorationWindow(w);
+    if (frame == None || trap.Failed())
+        return;
+    XWindowChanges changes{};
+    changes.sibling = frame;
+    changes.stack_mode = Above;
+    XReconfigureWMWindow(dpy, XtWindow(cb.popup_shell), WidgetToScreen(cb.popup_shell),
+                         CWSibling | CWStackMode, &changes);
+}
+
+void ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.static_list || show == cb.list_visible)
+        return;
+    cb.list_visible = show;
+    if (show) {
+        DoDropDownLayout(w);
+        CallDropDownCallbacks(w, XmCR_SHOW_LIST, event);
+        XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
+        XtPopup(cb.popup_shell, XtGrabNone);
+        SetArrowDirection(cb, XmARROW_UP);
+    } else {
+        XtPopdown(cb.popup_shell);
+        SetArrowDirection(cb, XmARROW_DOWN);
+        CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
+    }
+}
+
+void ShellCallback(Widget, XtPointer client_data, XEvent *event,
+                   Boolean *continue_to_dispatch) {
+    Guard("ShellCallback", [&] {
+        auto w = static_cast<Widget>(client_data);
+        VokComboBoxPart &cb = Part(w);
+        if (cb.static_list)
+            return;
+        switch (event->type) {
+        case FocusOut:
+            // The application window loses the focus to a grab (a menu, a
+            // window manager) while the list is up: keep it up.
+            if (cb.persistent_drop_down ||
+                (event->xfocus.mode == NotifyGrab && cb.list_visible))
+                cb.ignore_focus_out = True;
+            break;
+        case UnmapNotify: // unmapped or iconified
+            ShowHideDropDownList(w, event, False);
+            break;
+        case ConfigureNotify: // moved, resized
+        case CirculateNotify: // restacked
+            DoDropDownLayout(w);
+            break;
+        default:
+            break;
+        }
+    });
+    *continue_to_dispatch = True;
+}
+
+void OverrideShellCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+    Guard("OverrideShellCallback", [&] {
+        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        if (cb.static_list)
+            return;
+        if (event->type == EnterNotify && cb.pending_focus_out)
+            cb.ignore_focus_out = True; // the pointer went to the list
+        if ((event->type == EnterNotify || event->type == LeaveNotify) && cb.twm_handling_on)
+            cb.skip_focus_out = True;
+    });
+}
+
+void ArrowCrossingCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+    Guard("ArrowCrossingCallback", [&] {
+        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        if (cb.static_list || event->type != LeaveNotify)
+            return;
+        // A leave caused by a grab keeps the list up; an ordinary one ends that.
+        cb.ignore_focus_out = event->xcrossing.mode == NotifyGrab;
+    });
+}
+
+void ArrowCallback(Widget arrow, XtPointer, XtPointer call_data) {
+    Guard("ArrowCallback", [&] {
+        Widget w = ComboBoxOf(arrow);
+        VokComboBoxPart &cb = Part(w);
+        auto *data = static_cast<XmArrowButtonCallbackStruct *>(call_data);
+        if (cb.static_list || !data)
+            return;
+        switch (data->reason) {
+        case XmCR_ACTIVATE:
+            FocusTextField(cb);
+            ShowHideDropDownList(w, data->event, !cb.list_visible);
+            break;
+        case XmCR_ARM:
+            FocusTextField(cb);
+            // A delayed hide that runs before the activation must not take
+            // the list down: the activation toggles it itself.
+            if (cb.twm_handling_on && cb.list_visible)
+                cb.ignore_focus_out = True;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
+    Guard("EditFocusCallback", [&] {
+        Widget w = ComboBoxOf(text);
+        VokComboBoxPart &cb = Part(w);
+        auto *data = static_cast<XmTextVerifyCallbackStruct *>(call_data);
+        if (cb.static_list || !data || data->reason != XmCR_LOSING_FOCUS)
+            return;
+        if (!cb.pending_focus_out && !cb.skip_focus_out) {
+            // A notification without an event leaves none for the hide to
+            // pass on (an event type of 0 marks it), never an older one.
+            if (data->event)
+                cb.focus_event = *data->event;
+            else
+                std::memset(&cb.focus_event, 0, sizeof cb.focus_event);
+            cb.work_proc_id =
+                XtAppAddWorkProc(XtWidgetToApplicationContext(w), DelayedFocusOutWorkProc, w);
+            cb.pending_focus_out = True;
+        }
+        cb.skip_focus_out = False;
+    });
+}
+
+Boolean DelayedFocusOutWorkProc(XtPointer client_data) {
+    Guard("DelayedFocusOutWorkProc", [&] {
+        auto w = static_cast<Widget>(client_data);
+        VokComboBoxPart &cb = Part(w);
+        bool hide = !cb.ignore_focus_out;
+        // The event goes on from a copy, and the state is settled before the
+        // application's callback runs: outside event dispatch a callback that
+        // destroys the combo box frees it at once.
+        XEvent event = cb.focus_event;
+        XEvent *passed = event.type != 0 ? &event : nullptr;
+        cb.ignore_focus_out = False;
+        cb.pending_focus_out = False;
+        if (hide)
+            ShowHideDropDownList(w, passed, False);
+    });
+    return True; // run once
+}
 
 } // namespace vok
