@@ -39,18 +39,11 @@ Widget ComboBoxOf(Widget w) {
     return parent;
 }
 
-
 enum class Move { Up, Down, PageUp, PageDown, Top, Bottom };
 
 // "page-up" and "page-down" differ in their sixth character; a shorter word
 // is page-down.  The word is not read past its end.
 bool IsPageUp(const char *word) { return std::strlen(word) >= 6 && word[5] == 'u'; }
-
-int ListItemCount(Widget list) {
-    int count = 0;
-    XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    return count;
-}
 
 // Moves the selection from the first selected item, or from nowhere, and
 // reports the result.  Works alike whether the list is shown, hidden or
@@ -246,17 +239,15 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
 }
 
 void MotionVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
-    Guard("MotionVerifyCallback", [&] {
-        XtCallCallbacks(XtParent(text), XmNmotionVerifyCallback, call_data);
-    });
+    Guard("MotionVerifyCallback",
+          [&] { XtCallCallbacks(XtParent(text), XmNmotionVerifyCallback, call_data); });
 }
 
 // Registered on every child that can ask for help; the application hears it
 // on the combo box with the child's own record.
 void HelpCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("HelpCallback", [&] {
-        XtCallCallbacks(static_cast<Widget>(client_data), XmNhelpCallback, call_data);
-    });
+    Guard("HelpCallback",
+          [&] { XtCallCallbacks(static_cast<Widget>(client_data), XmNhelpCallback, call_data); });
 }
 
 void ActivateCallback(Widget, XtPointer client_data, XtPointer call_data) {

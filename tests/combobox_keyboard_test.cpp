@@ -224,8 +224,8 @@ TEST_F(Keyboard, KeysOfTheTextField) {
         KeySym sym;
         KeySym modifier; // NoSymbol: none
         Boolean editable;
-        Names words;   // ComboBox-Manager words on the text field
-        int selected;  // afterwards, 0: none
+        Names words;  // ComboBox-Manager words on the text field
+        int selected; // afterwards, 0: none
     } cases[] = {
         {"Down", XK_Down, NoSymbol, False, {"down"}, 4},
         {"Up", XK_Up, NoSymbol, False, {"up"}, 2},
@@ -361,8 +361,8 @@ TEST_F(Keyboard, PageKeysInAStaticEditableList) {
 TEST_F(Keyboard, DispatchCorners) {
     Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, 5}});
     AddItems(w, Numbered(10));
-    Widget button = XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNy,
-                                            200, nullptr);
+    Widget button =
+        XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNy, 200, nullptr);
     Widget foreign_list = XmCreateScrolledList(board, const_cast<char *>("foreign"), nullptr, 0);
     XtManageChild(foreign_list);
     ShowShell();
@@ -374,38 +374,24 @@ TEST_F(Keyboard, DispatchCorners) {
         int selected;
         size_t selections;
     } cases[] = {
-        {nullptr, On::Text, 3, 0},
-        {"", On::Text, 3, 0},
-        {"x", On::Text, 3, 0},
-        {"Down", On::Text, 3, 0},
-        {"U", On::Text, 3, 0},
-        {"W", On::Text, 3, 0},
+        {nullptr, On::Text, 3, 0},     {"", On::Text, 3, 0},
+        {"x", On::Text, 3, 0},         {"Down", On::Text, 3, 0},
+        {"U", On::Text, 3, 0},         {"W", On::Text, 3, 0},
         {"s", On::Text, 3, 0}, // toggles the list: nothing in a static box
-        {"h", On::Text, 3, 0},
-        {"S", On::Text, 3, 1}, // commits
-        {"a", On::Text, 3, 1},
-        {"d", On::Text, 4, 1},
-        {"downwards", On::Text, 4, 1},
-        {"u", On::Text, 2, 1},
-        {"t", On::Text, 1, 1},
-        {"b", On::Text, 10, 1},
-        {"p", On::Text, 8, 1},
-        {"pag", On::Text, 8, 1},
-        {"page-", On::Text, 8, 1},
-        {"page-u", On::Text, 1, 1},
-        {"page-up", On::Text, 1, 1},
-        {"page-down", On::Text, 8, 1},
-        {"pxxxxu", On::Text, 1, 1},
-        {"puuuuU", On::Text, 8, 1},
+        {"h", On::Text, 3, 0},         {"S", On::Text, 3, 1}, // commits
+        {"a", On::Text, 3, 1},         {"d", On::Text, 4, 1},
+        {"downwards", On::Text, 4, 1}, {"u", On::Text, 2, 1},
+        {"t", On::Text, 1, 1},         {"b", On::Text, 10, 1},
+        {"p", On::Text, 8, 1},         {"pag", On::Text, 8, 1},
+        {"page-", On::Text, 8, 1},     {"page-u", On::Text, 1, 1},
+        {"page-up", On::Text, 1, 1},   {"page-down", On::Text, 8, 1},
+        {"pxxxxu", On::Text, 1, 1},    {"puuuuU", On::Text, 8, 1},
         {"d", On::List, 4, 1}, // a static list's combo box is its grandparent
-        {"d", On::Button, 3, 0},
-        {"d", On::ForeignList, 3, 0},
-        {"d", On::Shell, 3, 0},
-        {"cancel", On::Button, 3, 0},
+        {"d", On::Button, 3, 0},       {"d", On::ForeignList, 3, 0},
+        {"d", On::Shell, 3, 0},        {"cancel", On::Button, 3, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.word ? c.word : "(none)") + " on " +
-                     std::to_string(int(c.on)));
+        SCOPED_TRACE(std::string(c.word ? c.word : "(none)") + " on " + std::to_string(int(c.on)));
         Start(w, 3);
         ClearAll();
         Widget target = c.on == On::Text     ? Text(w)
@@ -503,8 +489,8 @@ TEST_F(Keyboard, NavigationOnAnEmptyList) {
 TEST_F(Keyboard, CancelHiddenAndShown) {
     Widget w = Make();
     AddItems(w, {"alpha", "beta"});
-    Widget cancel = XtVaCreateManagedWidget("cancel", xmPushButtonWidgetClass, board, XmNy,
-                                            200, nullptr);
+    Widget cancel =
+        XtVaCreateManagedWidget("cancel", xmPushButtonWidgetClass, board, XmNy, 200, nullptr);
     XtVaSetValues(board, XmNcancelButton, cancel, nullptr);
     log.Record(cancel, XmNactivateCallback);
     ShowAndFocus(Text(w));
@@ -610,8 +596,7 @@ TEST_F(Keyboard, FirstLetterSearch) {
             if (c.found[k] == 0) {
                 EXPECT_EQ(Order(), Names{}) << "no callback at all";
                 EXPECT_EQ(TextOf(w), before_text);
-                EXPECT_EQ(Selected(w),
-                          current ? std::vector<int>{current} : std::vector<int>{});
+                EXPECT_EQ(Selected(w), current ? std::vector<int>{current} : std::vector<int>{});
                 continue;
             }
             current = c.found[k];
@@ -634,7 +619,10 @@ TEST_F(Keyboard, FirstLetterSearch) {
 // letter like any other, and a block in another format starts nothing.
 TEST_F(Keyboard, VerificationBlocksAreReadByLength) {
     Widget w = Make();
-    AddItems(w, {"apple", "\xe9" "clair", "cherry", "cherry pie"});
+    AddItems(w, {"apple",
+                 "\xe9"
+                 "clair",
+                 "cherry", "cherry pie"});
     Start(w, 1);
     struct Case {
         const char *bytes;
@@ -642,13 +630,11 @@ TEST_F(Keyboard, VerificationBlocksAreReadByLength) {
         XmTextFormat format;
         int selected;
     } cases[] = {
-        {"cXXXX", 1, XmFMT_8_BIT, 3},             // one letter, no NUL after it
-        {"cherry pie", 6, XmFMT_8_BIT, 3},        // "cherry", not "cherry pie"
-        {"cherry pieXX", 10, XmFMT_8_BIT, 4},     // "cherry pie"
-        {"\xe9", 1, XmFMT_8_BIT, 2},
-        {"c", 1, XmFMT_16_BIT, 1},
-        {"cherry", 6, XmFMT_16_BIT, 1},
-        {"c", 0, XmFMT_8_BIT, 1},
+        {"cXXXX", 1, XmFMT_8_BIT, 3},         // one letter, no NUL after it
+        {"cherry pie", 6, XmFMT_8_BIT, 3},    // "cherry", not "cherry pie"
+        {"cherry pieXX", 10, XmFMT_8_BIT, 4}, // "cherry pie"
+        {"\xe9", 1, XmFMT_8_BIT, 2},          {"c", 1, XmFMT_16_BIT, 1},
+        {"cherry", 6, XmFMT_16_BIT, 1},       {"c", 0, XmFMT_8_BIT, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.bytes, c.length) + " format " + std::to_string(c.format));
@@ -689,8 +675,8 @@ TEST_F(Keyboard, PasteSelectsThroughTheItems) {
         SCOPED_TRACE(std::string(c.pasted) + " after " + std::to_string(c.before));
         Widget w = Make({{XmNstaticList, True}});
         AddItems(w, items);
-        Widget source = XtVaCreateManagedWidget("source", xmTextFieldWidgetClass, board, XmNy,
-                                                300, XmNvalue, c.pasted, nullptr);
+        Widget source = XtVaCreateManagedWidget("source", xmTextFieldWidgetClass, board, XmNy, 300,
+                                                XmNvalue, c.pasted, nullptr);
         ShowAndFocus(Text(w));
         Start(w, c.before);
         XmTextFieldSetSelection(source, 0, XmTextFieldGetLastPosition(source),
@@ -812,9 +798,9 @@ TEST_F(Keyboard, HelpAndActivateCarryTheChildsRecord) {
         const char *child;
         bool reaches;
     } cases[] = {
-        {w, "*list", true},         {w, "arrow", true},
-        {w, "label", true},         {plain, "label", false}, // label not shown
-        {static_box, "arrow", false},                         // a static box's arrow
+        {w, "*list", true},           {w, "arrow", true},
+        {w, "label", true},           {plain, "label", false}, // label not shown
+        {static_box, "arrow", false},                          // a static box's arrow
         {static_box, "*list", true},
     };
     for (const Case &c : cases) {

@@ -56,6 +56,7 @@ protected:
     }
 
     static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
+    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
     static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
     static VokComboBoxPart &Part(Widget w) {
         return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
@@ -119,17 +120,26 @@ protected:
         PointAtItem(w, pos, &x, &y);
         Click(List(w), x, y, button);
     }
-    // Two clicks well within the multi-click time.
+    // Two clicks well within the multi-click time; the first one pairs with
+    // no earlier click.
     void DoubleClickItem(Widget w, int pos) {
         int x = 0, y = 0;
         PointAtItem(w, pos, &x, &y);
         MovePointer(List(w), x, y);
-        XtVaSetValues(List(w), XmNdoubleClickInterval, 10000, nullptr);
-        for (int i = 0; i < 2; ++i) {
+        for (int interval : {1, 10000}) {
+            XtVaSetValues(List(w), XmNdoubleClickInterval, interval, nullptr);
             XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
             XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+            Pump();
         }
-        Pump();
+        XtVaSetValues(List(w), XmNdoubleClickInterval, 1, nullptr);
+    }
+    // Pops the drop-down list up with a click on the arrow, as a user does.
+    void ShowList(Widget w) {
+        Widget arrow = XtNameToWidget(w, "arrow");
+        Click(arrow, arrow->core.width / 2, arrow->core.height / 2);
+        ASSERT_TRUE(voktest::Mapped(Popup(w)));
+        ASSERT_TRUE(Part(w).list_visible);
     }
     void FocusOn(Widget target) {
         ASSERT_TRUE(XmProcessTraversal(target, XmTRAVERSE_CURRENT));
@@ -174,8 +184,8 @@ TEST_F(Selection, ClickTransfersThenReportsThenFocusesTheText) {
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.policy));
         Widget w = MakeStatic({{XmNselectionPolicy, c.policy}});
-        Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
-                                               200, nullptr);
+        Widget other =
+            XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200, nullptr);
         AddItems(w, {"alpha", "beta", "gamma", "delta"});
         ShowShell();
         FocusShell();
@@ -187,10 +197,7 @@ TEST_F(Selection, ClickTransfersThenReportsThenFocusesTheText) {
         focus_during = nullptr;
         XtAddCallback(
             w, XmNselectionCallback,
-            [](Widget cw, XtPointer, XtPointer) {
-                focus_during = XmGetFocusWidget(cw);
-            },
-            nullptr);
+            [](Widget cw, XtPointer, XtPointer) { focus_during = XmGetFocusWidget(cw); }, nullptr);
 
         log.Clear();
         ClickItem(w, 3);
@@ -311,6 +318,31 @@ TEST_F(Selection, DoubleClickReportsSelectionThenDefaultAction) {
     EXPECT_EQ(def[0].value, Item(w, 2));
 }
 
+// Under single selection a double click on the selected item toggles it off
+// with its first click: the commits clear, and the default action then
+// reports no item rather than one from outside the list's table.
+TEST_F(Selection, DoubleClickUnderSingleSelectionReportsNoItem) {
+    Widget w = MakeStatic({{XmNselectionPolicy, XmSINGLE_SELECT}});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    ClickItem(w, 2);
+    ASSERT_EQ(TextOf(w), "beta");
+    log.Clear();
+    DoubleClickItem(w, 2);
+    EXPECT_EQ(TextOf(w), "");
+    EXPECT_EQ(Selected(w), std::vector<int>{});
+    EXPECT_EQ(Part(w).last_selection, 0);
+    Names order = Order();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.back(), kDefaultAction);
+    EXPECT_EQ(order[order.size() - 2], kUnselection);
+    auto def = log.Of(kDefaultAction);
+    ASSERT_EQ(def.size(), 1u);
+    EXPECT_EQ(def[0].reason, XmCR_DEFAULT_ACTION);
+    EXPECT_EQ(def[0].index, 0);
+    EXPECT_EQ(def[0].value, nullptr);
+}
+
 // --- A program's selection: no event, no focus change ------------------------
 
 // A program selecting with notification commits with no event and leaves
@@ -330,8 +362,8 @@ TEST_F(Selection, ProgrammaticSelectionCommitsWithoutEvent) {
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.policy));
         Widget w = MakeStatic({{XmNselectionPolicy, c.policy}});
-        Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
-                                               200, nullptr);
+        Widget other =
+            XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200, nullptr);
         AddItems(w, {"alpha", "beta", "gamma"});
         ShowShell();
         FocusShell();
@@ -366,6 +398,20 @@ TEST_F(Selection, ProgrammaticSelectionCommitsWithoutEvent) {
     }
 }
 
+// A hidden drop-down list offers nothing to commit: the list selects, and
+// the text field and the application hear nothing.
+TEST_F(Selection, ProgrammaticSelectionOfAHiddenListCommitsNothing) {
+    Widget w = MakeFrom({});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    log.Clear();
+    XmListSelectPos(List(w), 2, True);
+    EXPECT_EQ(Selected(w), std::vector<int>{2});
+    EXPECT_EQ(TextOf(w), "");
+    EXPECT_EQ(Order(), Names{});
+    EXPECT_EQ(Part(w).last_selection, 0);
+}
+
 // --- The activate key -------------------------------------------------------
 
 // Return in the text field commits the list's selection: the selected item,
@@ -380,10 +426,20 @@ TEST_F(Selection, ReturnCommitsTheSelection) {
         std::vector<int> selected_after;
         Names calls;
     } cases[] = {
-        {"browse, selected", XmBROWSE_SELECT, "typed", 3, "gamma", {3},
+        {"browse, selected",
+         XmBROWSE_SELECT,
+         "typed",
+         3,
+         "gamma",
+         {3},
          {kValueChanged, kSelection}},
         {"browse, none", XmBROWSE_SELECT, "typed", 0, "alpha", {1}, {kValueChanged, kSelection}},
-        {"single, selected", XmSINGLE_SELECT, "typed", 3, "gamma", {3},
+        {"single, selected",
+         XmSINGLE_SELECT,
+         "typed",
+         3,
+         "gamma",
+         {3},
          {kValueChanged, kSelection}},
         {"single, none", XmSINGLE_SELECT, "typed", 0, "", {}, {kValueChanged, kUnselection}},
         {"single, none, empty", XmSINGLE_SELECT, "", 0, "", {}, {kValueChanged, kUnselection}},
@@ -545,6 +601,129 @@ TEST_F(Selection, SelectionScrollsIntoView) {
         SetText(w, ("i" + std::to_string(c.pos)).c_str());
         EXPECT_EQ(Selected(w), std::vector<int>{c.pos});
         EXPECT_EQ(Top(w), c.top_after);
+    }
+}
+
+// --- The drop-down list -------------------------------------------------------
+
+// A click on an item of the shown list: the text arrives, the application
+// hears of the selection while the list is still up, then the list goes
+// down and the text field has the focus.
+TEST_F(Selection, DropDownClickTransfersReportsThenHides) {
+    Widget w = MakeFrom({});
+    AddItems(w, {"alpha", "beta", "gamma", "delta"});
+    ShowShell();
+    FocusShell();
+    ShowList(w);
+
+    static bool shown_during_selection;
+    static bool mapped_during_hide;
+    shown_during_selection = false;
+    mapped_during_hide = true;
+    XtAddCallback(
+        w, XmNselectionCallback,
+        [](Widget cw, XtPointer, XtPointer) {
+            shown_during_selection =
+                reinterpret_cast<VokComboBoxWidget>(cw)->combobox.list_visible &&
+                voktest::Mapped(XtNameToWidget(cw, "combobox_shell"));
+        },
+        nullptr);
+    XtAddCallback(
+        w, XmNdropDownCallback,
+        [](Widget cw, XtPointer, XtPointer) {
+            mapped_during_hide = voktest::Mapped(XtNameToWidget(cw, "combobox_shell"));
+        },
+        nullptr);
+
+    log.Clear();
+    ClickItem(w, 3);
+    EXPECT_EQ(TextOf(w), "gamma");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection, kDropDown}));
+    auto sel = log.Of(kSelection);
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0].reason, XmCR_BROWSE_SELECT);
+    EXPECT_EQ(sel[0].index, 3);
+    EXPECT_EQ(sel[0].value, Item(w, 3));
+    auto drop = log.Of(kDropDown);
+    ASSERT_EQ(drop.size(), 1u);
+    EXPECT_EQ(drop[0].reason, XmCR_HIDE_LIST);
+    EXPECT_TRUE(drop[0].has_event);
+    EXPECT_TRUE(shown_during_selection);
+    EXPECT_FALSE(mapped_during_hide);
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_EQ(Focus(), Text(w));
+}
+
+// Return commits from a shown list and hides it, the key press carried
+// throughout; a program's selection commits and leaves the list up.
+TEST_F(Selection, DropDownCommitsOfReturnAndOfAProgram) {
+    Widget w = MakeFrom({{XmNeditable, True}});
+    AddItems(w, {"alpha", "beta", "gamma"});
+    ShowShell();
+    FocusShell();
+    ShowList(w);
+
+    log.Clear();
+    XmListSelectPos(List(w), 2, True);
+    EXPECT_EQ(TextOf(w), "beta");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection}));
+    EXPECT_TRUE(voktest::Mapped(Popup(w)));
+    EXPECT_TRUE(Part(w).list_visible);
+
+    XmListSelectPos(List(w), 3, False);
+    log.Clear();
+    PressKey(XK_Return);
+    EXPECT_EQ(TextOf(w), "gamma");
+    EXPECT_EQ(Order(), (Names{kValueChanged, kSelection, kDropDown}));
+    for (const CallbackCall &call : log.calls()) {
+        if (call.list != kValueChanged) {
+            EXPECT_EQ(call.event_type, KeyPress) << call.list;
+        }
+    }
+    EXPECT_EQ(log.Of(kDropDown).at(0).reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(voktest::Mapped(Popup(w)));
+    EXPECT_EQ(Focus(), Text(w));
+}
+
+// Releasing button 1 in the list hides it under automaticSelection, even
+// where no item was chosen; the other buttons, or no automaticSelection,
+// leave it up.  The clicks land below the last item.
+TEST_F(Selection, ButtonOneReleaseHidesUnderAutomaticSelection) {
+    struct Case {
+        Boolean automatic;
+        unsigned int button;
+        bool hides;
+    } cases[] = {{True, 1, true}, {True, 2, false}, {True, 3, false}, {False, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "automatic " << int(c.automatic) << ", button " << c.button);
+        Widget w = MakeFrom({{XmNautomaticSelection, c.automatic}});
+        AddItems(w, {"alpha", "beta"});
+        ShowShell();
+        FocusShell();
+        ShowList(w);
+        Position x = 0, y = 0;
+        Dimension width = 0, height = 0;
+        ASSERT_TRUE(XmListPosToBounds(List(w), 2, &x, &y, &width, &height));
+        int below = y + height + 8;
+        ASSERT_LT(below, List(w)->core.height) << "the list leaves no room below its items";
+
+        log.Clear();
+        Click(List(w), x + width / 2, below, c.button);
+        EXPECT_EQ(log.Of(kSelection).size(), 0u);
+        EXPECT_EQ(TextOf(w), "");
+        EXPECT_EQ(voktest::Mapped(Popup(w)), !c.hides);
+        EXPECT_EQ(Part(w).list_visible, !c.hides);
+        if (c.hides) {
+            ASSERT_EQ(Order(), Names{kDropDown});
+            EXPECT_EQ(log.calls()[0].reason, XmCR_HIDE_LIST);
+            EXPECT_EQ(log.calls()[0].event_type, ButtonRelease);
+        } else {
+            EXPECT_EQ(Order(), Names{});
+        }
+        XtDestroyWidget(w);
+        Pump();
     }
 }
 
