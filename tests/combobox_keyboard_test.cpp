@@ -20,7 +20,42 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_TEST_LSAN 1
+#endif
+#endif
+#ifdef VOK_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// Motif loses memory of its own under two of the calls these tests make: the
+// copy of a typed or pasted text that a modify verification refused, and the
+// value its clipboard converts for a paste from the same program.  No frame
+// of those allocations can be named in the leak suppressions without hiding
+// leaks of ours, since the combo box's callbacks run beneath the same frames.
+// So only these calls are excused, one by one; the verification paths they
+// reach run unexcused in VerificationBlocksAreReadByLength and the
+// navigation tests.
+class MotifLosesMemory {
+public:
+    MotifLosesMemory() {
+#ifdef VOK_TEST_LSAN
+        __lsan_disable();
+#endif
+    }
+    ~MotifLosesMemory() {
+#ifdef VOK_TEST_LSAN
+        __lsan_enable();
+#endif
+    }
+    MotifLosesMemory(const MotifLosesMemory &) = delete;
+    MotifLosesMemory &operator=(const MotifLosesMemory &) = delete;
+};
 
 using voktest::CallbackCall;
 using voktest::CallbackLog;
@@ -592,7 +627,10 @@ TEST_F(Keyboard, FirstLetterSearch) {
             SCOPED_TRACE(std::string(1, c.keys[k]));
             std::string before_text = TextOf(w);
             ClearAll();
-            TypeText(std::string(1, c.keys[k]));
+            {
+                MotifLosesMemory refused_letter;
+                TypeText(std::string(1, c.keys[k]));
+            }
             if (c.found[k] == 0) {
                 EXPECT_EQ(Order(), Names{}) << "no callback at all";
                 EXPECT_EQ(TextOf(w), before_text);
@@ -684,8 +722,11 @@ TEST_F(Keyboard, PasteSelectsThroughTheItems) {
         ASSERT_TRUE(XmTextFieldCopy(source, XtLastTimestampProcessed(dpy())));
         Pump();
         ClearAll();
-        XmTextFieldPaste(Text(w));
-        Pump();
+        {
+            MotifLosesMemory refused_paste;
+            XmTextFieldPaste(Text(w));
+            Pump();
+        }
         EXPECT_EQ(Selected(w), std::vector<int>{c.selected});
         EXPECT_EQ(TextOf(w), items[c.selected - 1]);
         EXPECT_EQ(log.Of(kModifyVerify).size(), 0u);
@@ -753,7 +794,10 @@ TEST_F(Keyboard, EditableBoxCallbacks) {
         },
         nullptr);
     XmTextFieldSetInsertionPosition(Text(w), XmTextFieldGetLastPosition(Text(w)));
-    TypeText("x");
+    {
+        MotifLosesMemory refused_letter;
+        TypeText("x");
+    }
     EXPECT_EQ(TextOf(w), "blueberry");
     TypeText("s");
     EXPECT_EQ(TextOf(w), "blueberrys");
