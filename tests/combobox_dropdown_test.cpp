@@ -34,6 +34,8 @@ VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)-
 
 class DropDown : public voktest::XTestCase {
 protected:
+    Display *other_ = nullptr;
+
     Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
                 const char *name = "combo", Widget parent = nullptr) {
         std::vector<Arg> args;
@@ -100,6 +102,49 @@ protected:
             XNextEvent(dpy(), &e);
             XtDispatchEvent(&e);
         }
+    }
+
+    // Another client of the display: a window manager's or a user's moves
+    // and grabs come from outside the application.
+    Display *Other() {
+        if (!other_)
+            other_ = XOpenDisplay(session().display_name().c_str());
+        return other_;
+    }
+    void TearDown() override {
+        if (other_)
+            XCloseDisplay(other_);
+        other_ = nullptr;
+        DropDown::TearDownBase();
+    }
+    void TearDownBase() { voktest::XTestCase::TearDown(); }
+
+    // Moves the top-level window from outside the application (a move the
+    // application asks for itself is answered to Xt alone) and waits until
+    // the combo box is there.
+    void MoveTopLevel(Widget w, int x, int y) {
+        Rect before = RootPosition(w);
+        XMoveWindow(Other(), XtWindow(shell), x, y);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && RootPosition(w) == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Pump(200);
+        }
+        Pump();
+    }
+
+    // Raw XTest input that leaves the events for the test to dispatch.
+    void FakeMotion(Widget w, int x, int y) {
+        Window child;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(dpy(), XtWindow(w), DefaultRootWindow(dpy()), x, y, &rx, &ry,
+                              &child);
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), rx, ry, CurrentTime);
+        XSync(dpy(), False);
+    }
+    void FakeButton(bool press) {
+        XTestFakeButtonEvent(dpy(), 1, press ? True : False, CurrentTime);
+        XSync(dpy(), False);
     }
 
     // Index of a window among the root's children, bottom first; -1 if none.
@@ -171,6 +216,10 @@ TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
     Pump();
     // The text field has the keyboard focus.
     EXPECT_EQ(XmGetFocusWidget(w), Text(w));
+    TypeText("ab");
+    char *value = XmTextFieldGetString(Text(w));
+    EXPECT_STREQ(value, "ab");
+    XtFree(value);
 
     ClickArrow(w);
     EXPECT_FALSE(Part(w).list_visible);
@@ -186,6 +235,563 @@ TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
         EXPECT_TRUE(c.has_event);
         EXPECT_EQ(c.event_type, ButtonRelease);
     }
+}
+
+
+// What the dropDownCallback sees: the state already new, the list placed
+// but not yet mapped at XmCR_SHOW_LIST, unmapped at XmCR_HIDE_LIST; the
+// arrow turns after the popup and before the popdown callback.
+struct Sighting {
+    int reason;
+    bool visible;
+    bool mapped;
+    unsigned char arrow;
+    Rect popup;
+};
+std::vector<Sighting> g_sightings;
+
+void SeeDropDown(Widget w, XtPointer, XtPointer call) {
+    auto *any = static_cast<XmAnyCallbackStruct *>(call);
+    Widget popup = XtNameToWidget(w, "combobox_shell");
+    unsigned char arrow = 0;
+    XtVaGetValues(XtNameToWidget(w, "arrow"), XmNarrowDirection, &arrow, nullptr);
+    g_sightings.push_back({any->reason, Part(w).list_visible != False, Mapped(popup), arrow,
+                           voktest::WindowGeometry(popup)});
+}
+
+TEST_F(DropDown, CallbacksSeeTheNewStateAroundTheMapping) {
+    Widget w = Make();
+    SetItems(w, 3);
+    XtAddCallback(w, XmNdropDownCallback, SeeDropDown, nullptr);
+    g_sightings.clear();
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    Rect placed = voktest::WindowGeometry(Popup(w));
+    ClickArrow(w);
+    ASSERT_EQ(g_sightings.size(), 2u);
+    const Sighting &show = g_sightings[0], &hide = g_sightings[1];
+    EXPECT_EQ(show.reason, XmCR_SHOW_LIST);
+    EXPECT_TRUE(show.visible);
+    EXPECT_FALSE(show.mapped);
+    EXPECT_EQ(show.arrow, XmARROW_DOWN);
+    EXPECT_EQ(show.popup, placed);
+    EXPECT_EQ(hide.reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(hide.visible);
+    EXPECT_FALSE(hide.mapped);
+    EXPECT_EQ(hide.arrow, XmARROW_DOWN);
+}
+
+// A hide of a hidden list (the top-level window unmapped while the list is
+// down) calls nothing and touches neither the arrow nor the shell.
+TEST_F(DropDown, RepeatedHideDoesNothing) {
+    Widget w = Make();
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    XtVaSetValues(Arrow(w), XmNarrowDirection, XmARROW_LEFT, nullptr);
+    XtConfigureWidget(Popup(w), 3, 4, 50, 60, 0);
+    XtUnmapWidget(shell);
+    Pump();
+    XtMapWidget(shell);
+    Pump();
+    EXPECT_TRUE(log.calls().empty());
+    EXPECT_EQ(ArrowDirection(w), XmARROW_LEFT);
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)), (Rect{3, 4, 50, 60}));
+    EXPECT_FALSE(Mapped(Popup(w)));
+}
+
+// With a static list nothing of the drop-down machinery acts: the text
+// field's focus losses queue nothing, and unmapping the window calls no
+// callback.
+TEST_F(DropDown, StaticListIsInert) {
+    Widget w = Make({{XmNstaticList, True}, {XmNeditable, True}});
+    Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200,
+                                           nullptr);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    ASSERT_TRUE(XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT));
+    Pump();
+    ASSERT_TRUE(XmProcessTraversal(other, XmTRAVERSE_CURRENT));
+    EXPECT_FALSE(Part(w).pending_focus_out);
+    Pump();
+    XtUnmapWidget(shell);
+    Pump();
+    XtMapWidget(shell);
+    Pump();
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_FALSE(Part(w).pending_focus_out);
+    EXPECT_TRUE(log.calls().empty());
+}
+
+// --- placement ------------------------------------------------------------
+
+constexpr int kScreenHeight = 1024; // the harness's Xvfb screen
+
+class Placement : public DropDown {
+protected:
+    void SetUp() override {
+        DropDown::SetUp();
+        ASSERT_EQ(HeightOfScreen(DefaultScreenOfDisplay(dpy())), kScreenHeight);
+    }
+    // Moves the top-level window (no window manager) so that the row below
+    // the combo box lands at root y `ry`.
+    void PlaceRowAt(Widget w, int ry) {
+        Rect combo = RootPosition(w);
+        int below = combo.y + static_cast<int>(w->core.height);
+        MoveTopLevel(w, shell->core.x, shell->core.y + ry - below);
+        ASSERT_EQ(RootPosition(w).y + static_cast<int>(w->core.height), ry);
+    }
+};
+
+// Width and left edge of the list from the combo box's width, the offset
+// and the label.
+TEST_F(Placement, WidthAndOffset) {
+    struct Case {
+        const char *what;
+        Dimension width;
+        Position offset;
+        Dimension label; // 0: no label shown
+        int dx, list_width;
+    } cases[] = {
+        {"plain", 100, 20, 0, 20, 78},
+        {"label eats the room", 100, 20, 60, 80, 20},
+        {"narrower than offset and room", 110, 100, 0, 100, 20},
+        {"just too narrow", 41, 20, 0, 20, 20},
+        {"offset 0", 100, 0, 0, 0, 98},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XtNwidth, c.width},
+                         {XmNdropDownOffset, c.offset},
+                         {XmNshowLabel, c.label != 0}});
+        SetItems(w, 4);
+        ShowShell();
+        FocusShell();
+        if (c.label) {
+            XtResizeWidget(Label(w), c.label, Label(w)->core.height, 0);
+            XtResizeWidget(w, c.width, w->core.height, 0);
+            Pump();
+            Dimension lw = 0;
+            XtVaGetValues(Label(w), XtNwidth, &lw, nullptr);
+            ASSERT_EQ(lw, c.label) << c.what;
+        }
+        ASSERT_EQ(w->core.width, c.width) << c.what;
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w))) << c.what;
+        Rect combo = RootPosition(w);
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        Dimension list_height = 0;
+        XtVaGetValues(XtParent(List(w)), XtNheight, &list_height, nullptr);
+        EXPECT_EQ(popup, (Rect{combo.x + c.dx, combo.y + static_cast<int>(w->core.height),
+                               c.list_width, list_height}))
+            << c.what;
+        EXPECT_EQ(PopupBorder(w), 1u) << c.what;
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// Near the bottom of the screen the list goes above the combo box; a list
+// that just fits stays below; above the top of the screen it stops at 0.
+TEST_F(Placement, BottomOfTheScreen) {
+    struct Case {
+        const char *what;
+        int overshoot; // ry + list height + 2 - screen height
+        Dimension combo_height; // 0: the preferred height
+        bool above;
+    } cases[] = {
+        {"one pixel too low", 1, 0, true},
+        {"exactly at the bottom", 0, 0, false},
+        {"well inside", -200, 0, false},
+        {"far too low", 90, 0, true},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XmNdropDownOffset, 20}});
+        SetItems(w, 4);
+        ShowShell();
+        FocusShell();
+        ClickArrow(w);
+        Dimension lh = 0;
+        XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+        ASSERT_GT(lh, 0);
+        int ry = kScreenHeight - lh - 2 + c.overshoot;
+        PlaceRowAt(w, ry);
+        int h = w->core.height;
+        int want_y = c.above ? ry - lh - h - 1 : ry;
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        EXPECT_EQ(popup.y, want_y) << c.what;
+        EXPECT_EQ(popup.x, RootPosition(w).x + 20) << c.what;
+        // The pointer left the arrow for the move; take the list down
+        // through the arrow again.
+        ClickArrow(w);
+        EXPECT_FALSE(Mapped(Popup(w))) << c.what;
+        XtDestroyWidget(w);
+        MoveTopLevel(shell, 50, 50);
+    }
+}
+
+TEST_F(Placement, AboveTheTopOfTheScreenClampsToZero) {
+    // A list too long to fit below the combo box, and too long to fit above.
+    Widget w = Make({{XmNdropDownOffset, 20}});
+    XtVaSetValues(List(w), XmNvisibleItemCount, 40, nullptr);
+    SetItems(w, 40);
+    ShowShell();
+    FocusShell();
+    PlaceRowAt(w, 500);
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Dimension lh = 0;
+    XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+    ASSERT_GT(500 + lh + 2, kScreenHeight);
+    ASSERT_LT(500 - lh - static_cast<int>(w->core.height) - 1, 0);
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).y, 0);
+}
+
+// An unknown offset (-1) becomes the arrow's preferred width at the first
+// popup and stays so.
+TEST_F(Placement, UnknownOffsetIsResolvedAtTheFirstPopup) {
+    Widget w = Make();
+    SetItems(w, 2);
+    ShowShell();
+    FocusShell();
+    Position offset = 0;
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    ASSERT_EQ(offset, -1);
+    XtWidgetGeometry arrow{};
+    XtQueryGeometry(Arrow(w), nullptr, &arrow);
+    ClickArrow(w);
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    EXPECT_EQ(offset, static_cast<Position>(arrow.width));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).x, RootPosition(w).x + arrow.width);
+    // The arrow changes its size; the offset stays.
+    XtResizeWidget(w, w->core.width + 40, w->core.height + 20, 0);
+    ClickArrow(w);
+    ClickArrow(w);
+    XtVaGetValues(w, XmNdropDownOffset, &offset, nullptr);
+    EXPECT_EQ(offset, static_cast<Position>(arrow.width));
+}
+
+// The popped-up list follows the combo box's size and the window's moves.
+TEST_F(Placement, FollowsResizeAndMove) {
+    Widget w = Make({{XmNdropDownOffset, 10}});
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    XtResizeWidget(w, 250, w->core.height, 0);
+    Pump();
+    ASSERT_TRUE(Mapped(Popup(w)));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)).width, 250 - 10 - 2);
+    MoveTopLevel(w, 300, 200);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Rect combo = RootPosition(w);
+    Rect popup = voktest::WindowGeometry(Popup(w));
+    EXPECT_EQ(popup.x, combo.x + 10);
+    EXPECT_EQ(popup.y, combo.y + static_cast<int>(w->core.height));
+}
+
+// The drop-down cursor is defined on the list's shell at every popup.
+TEST_F(DropDown, CursorIsSetAtEachPopup) {
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
+    Widget w = Make();
+    SetItems(w, 8);
+    Cursor cursor = None;
+    XtVaGetValues(w, XmNdropDownCursor, &cursor, nullptr);
+    ASSERT_NE(cursor, None);
+    Cursor other = XCreateFontCursor(dpy(), 68 /* XC_left_ptr */);
+    // A window of the test's own shows which cursor is which.
+    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 600, 600, 40, 40, 0,
+                                       0, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
+    XMapRaised(dpy(), probe);
+    auto serial_at = [&](int x, int y, Window over_cursor) {
+        if (over_cursor != None)
+            XDefineCursor(dpy(), probe, over_cursor);
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
+        XSync(dpy(), False);
+        Pump();
+        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
+        unsigned long serial = image ? image->cursor_serial : 0;
+        if (image)
+            XFree(image);
+        return serial;
+    };
+    unsigned long want = serial_at(620, 620, cursor);
+    unsigned long not_want = serial_at(620, 620, other);
+    ASSERT_NE(want, not_want);
+
+    ShowShell();
+    FocusShell();
+    for (int round = 0; round < 2; ++round) {
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w)));
+        Rect popup = voktest::WindowGeometry(Popup(w));
+        EXPECT_EQ(serial_at(popup.x + popup.width / 2, popup.y + 5, None), want)
+            << "round " << round;
+        ClickArrow(w);
+        // Someone else changes the shell's cursor meanwhile.
+        XDefineCursor(dpy(), XtWindow(Popup(w)), other);
+    }
+    XDestroyWindow(dpy(), probe);
+    XFreeCursor(dpy(), other);
+}
+
+// --- stacking, the window manager, X errors -------------------------------
+
+class Stacking : public DropDown {
+protected:
+    // A plain top-level window of another client over the application's.
+    Window Cover(int x, int y, bool override_redirect) {
+        XSetWindowAttributes a{};
+        a.override_redirect = override_redirect;
+        Window win = XCreateWindow(Other(), DefaultRootWindow(Other()), x, y, 300, 300, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect, &a);
+        // A position of the user's own: no placement by the window manager.
+        XSizeHints hints{};
+        hints.flags = USPosition;
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints(Other(), win, &hints);
+        XMapRaised(Other(), win);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && StackIndex(TopWindow(win)) < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Pump(100);
+        }
+        Pump();
+        return win;
+    }
+    // The list's shell lies directly above the top-level window's frame (or
+    // the window itself without a window manager).
+    void ExpectDirectlyAboveTheFrame(Widget w, const char *what) {
+        Window frame = TopWindow(XtWindow(shell));
+        int frame_at = StackIndex(frame), popup_at = StackIndex(XtWindow(Popup(w)));
+        ASSERT_GE(frame_at, 0) << what;
+        EXPECT_EQ(popup_at, frame_at + 1) << what;
+    }
+};
+
+// Without a window manager: the list follows the top-level window when it
+// is raised (ConfigureNotify) or circulated (CirculateNotify) over another
+// client's window.
+TEST_F(Stacking, FollowsTheTopLevelWindowWithoutAWindowManager) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ExpectDirectlyAboveTheFrame(w, "popped up");
+    ASSERT_EQ(TopWindow(XtWindow(shell)), XtWindow(shell));
+
+    Window cover = Cover(40, 40, false);
+    ASSERT_GT(StackIndex(cover), StackIndex(XtWindow(Popup(w))));
+    XRaiseWindow(Other(), XtWindow(shell));
+    XSync(Other(), False);
+    Pump();
+    ExpectDirectlyAboveTheFrame(w, "raised");
+    EXPECT_GT(StackIndex(XtWindow(shell)), StackIndex(cover));
+
+    XRaiseWindow(Other(), cover);
+    XSync(Other(), False);
+    Pump();
+    ASSERT_GT(StackIndex(cover), StackIndex(XtWindow(shell)));
+    // Raise the lowest window that something covers: the application's.
+    XCirculateSubwindowsUp(Other(), DefaultRootWindow(Other()));
+    XSync(Other(), False);
+    Pump();
+    EXPECT_GT(StackIndex(XtWindow(shell)), StackIndex(cover));
+    ExpectDirectlyAboveTheFrame(w, "circulated");
+    XDestroyWindow(Other(), cover);
+    XSync(Other(), False);
+}
+
+TEST_F(Stacking, UnmappingTheTopLevelWindowHidesTheList) {
+    Widget w = Make();
+    SetItems(w, 3);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    log.Clear();
+    XUnmapWindow(Other(), XtWindow(shell));
+    XSync(Other(), False);
+    ASSERT_TRUE(WaitMapped(Popup(w), false));
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_EQ(calls[0].event_type, UnmapNotify);
+    EXPECT_FALSE(Part(w).list_visible);
+    EXPECT_EQ(ArrowDirection(w), XmARROW_DOWN);
+}
+
+// With twm: stacked above twm's frame, following moves through twm, hidden
+// when iconified.
+TEST_F(Stacking, UnderTwm) {
+    voktest::WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Widget w = Make({{XmNdropDownOffset, 20}});
+    SetItems(w, 3);
+    log.Record(w, XmNdropDownCallback);
+    ShowShell();
+    FocusShell();
+    Window frame = TopWindow(XtWindow(shell));
+    ASSERT_NE(frame, XtWindow(shell)) << "twm frames the top-level window";
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    ExpectDirectlyAboveTheFrame(w, "popped up");
+
+    // Another application's window comes over both, then ours is raised
+    // by twm's frame going up; the next move through twm brings the list
+    // back directly above the frame.
+    // Away from the pointer: twm gives the focus to the window under it.
+    Window cover = Cover(700, 500, false);
+    Window cover_frame = TopWindow(cover);
+    ASSERT_GT(StackIndex(cover_frame), StackIndex(XtWindow(Popup(w))));
+    XRaiseWindow(Other(), frame);
+    XSync(Other(), False);
+    Pump();
+    Rect before = RootPosition(w);
+    // A client's move of the application window goes to twm, which moves
+    // the frame and tells the application.  A small move: the pointer stays
+    // in the frame, and so the focus with the application.
+    MoveTopLevel(w, shell->core.x + 6, shell->core.y + 4);
+    Rect after = RootPosition(w);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Part(w).list_visible);
+    Rect popup = voktest::WindowGeometry(Popup(w));
+    EXPECT_EQ(popup.x, after.x + 20);
+    EXPECT_EQ(popup.y, after.y + static_cast<int>(w->core.height));
+    ExpectDirectlyAboveTheFrame(w, "moved");
+    EXPECT_GT(StackIndex(XtWindow(Popup(w))), StackIndex(cover_frame));
+
+    // Iconified through twm.
+    log.Clear();
+    XIconifyWindow(dpy(), XtWindow(shell), DefaultScreen(dpy()));
+    XSync(dpy(), False);
+    ASSERT_TRUE(WaitMapped(Popup(w), false));
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_EQ(calls[0].event_type, UnmapNotify);
+    XDestroyWindow(Other(), cover);
+    XSync(Other(), False);
+}
+
+// twm dies while the list is up: the application goes on, and the list
+// then stacks above its own top-level window.
+TEST_F(Stacking, TwmKilledWhileTheListIsUp) {
+    auto wm = std::make_unique<voktest::WindowManager>();
+    ASSERT_TRUE(wm->running());
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    wm->Kill();
+    for (int i = 0; i < 200 && TopWindow(XtWindow(shell)) != XtWindow(shell); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Pump(100);
+    }
+    Pump();
+    ASSERT_EQ(TopWindow(XtWindow(shell)), XtWindow(shell));
+    // twm's leaving unmapped the window for a moment: the list went down.
+    if (!Part(w).list_visible) {
+        FocusShell();
+        ClickArrow(w);
+    }
+    ASSERT_TRUE(Mapped(Popup(w)));
+    XtResizeWidget(w, w->core.width + 10, w->core.height, 0);
+    Pump();
+    ExpectDirectlyAboveTheFrame(w, "after twm");
+    EXPECT_EQ(TakeXErrors(), std::vector<std::string>{});
+}
+
+// The frame disappears in the middle of the search for it or just before
+// the restack: the X errors that brings are the combo box's own, and none
+// reaches the application.  An Xlib after-function kills twm after the
+// k-th request of a relayout, for every k across the search and the
+// restack.
+int g_requests = 0;
+int g_kill_at = 0;
+voktest::WindowManager *g_wm = nullptr;
+Display *g_probe = nullptr;
+Window g_client = None;
+int KillTwmAtRequest(Display *) {
+    if (++g_requests != g_kill_at || !g_wm)
+        return 0;
+    g_wm->Kill();
+    // Wait until the server has put the client back on the root.
+    for (int i = 0; i < 400; ++i) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(g_probe, g_client, &root, &parent, &children, &count)) {
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
+TEST_F(Stacking, FrameGoneDuringTheRestackIsNoError) {
+    g_probe = Other();
+    int last = 0;
+    for (g_kill_at = 0; g_kill_at <= last; ++g_kill_at) {
+        auto wm = std::make_unique<voktest::WindowManager>();
+        ASSERT_TRUE(wm->running());
+        Widget w = Make();
+        SetItems(w, 3);
+        ShowShell();
+        FocusShell();
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w))) << "k " << g_kill_at;
+        g_client = XtWindow(shell);
+        g_wm = wm.get();
+        g_requests = 0;
+        XSetAfterFunction(dpy(), KillTwmAtRequest);
+        XtResizeWidget(w, w->core.width + 1, w->core.height, 0); // relayout
+        XSetAfterFunction(dpy(), nullptr);
+        if (g_kill_at == 0)
+            last = g_requests; // the first round only counts
+        g_wm = nullptr;
+        Pump();
+        EXPECT_EQ(TakeXErrors(), std::vector<std::string>{}) << "k " << g_kill_at;
+        XtDestroyWidget(w);
+        wm.reset();
+        XtUnrealizeWidget(shell);
+        Pump();
+    }
+}
+
+// Errors of requests made before the trap, and after it, still reach the
+// application's own handler.
+TEST_F(Stacking, OtherErrorsReachTheApplication) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    Window bogus = XtWindow(shell) + 0x7fff;
+    XMapWindow(dpy(), bogus); // fails, reported later
+    XtResizeWidget(w, w->core.width + 10, w->core.height, 0); // relayout with the trap
+    XSync(dpy(), False);
+    auto errors = TakeXErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("(request 8."), std::string::npos) << errors[0]; // MapWindow
+    XUnmapWindow(dpy(), bogus);
+    XSync(dpy(), False);
+    errors = TakeXErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("(request 10."), std::string::npos) << errors[0]; // UnmapWindow
 }
 
 } // namespace

@@ -264,6 +264,14 @@ WindowManager::WindowManager() {
     }
 }
 
+void WindowManager::Kill() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
 WindowManager::~WindowManager() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);

@@ -108,6 +108,10 @@ public:
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
     bool running() const { return pid_ > 0; }
+    // Ends the window manager at once (SIGKILL), as a crash would, and
+    // waits for the process to go.  The X server then puts its clients'
+    // windows back on the root.
+    void Kill();
 
 private:
     int pid_ = -1;
