@@ -43,7 +43,7 @@ enum class Move { Up, Down, PageUp, PageDown, Top, Bottom };
 
 // "page-up" and "page-down" differ in their sixth character; a shorter word
 // is page-down.  The word is not read past its end.
-bool IsPageUp(const char *word) { return std::strlen(word) >= 6 && word[5] == 'u'; }
+bool IsPageUp(const char *word) { return strnlen(word, 6) == 6 && word[5] == 'u'; }
 
 // Moves the selection from the first selected item, or from nowhere, and
 // reports the result.  Works alike whether the list is shown, hidden or

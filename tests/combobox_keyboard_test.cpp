@@ -172,8 +172,13 @@ protected:
         XmListSelectPos(List(w), pos, False);
     }
 
+    // The word goes in a buffer of exactly its size, so that the sanitizer
+    // sees any read past its end.
     static void Act(Widget target, const char *word, XEvent *event = nullptr) {
-        String params[1] = {const_cast<String>(word)};
+        std::vector<char> buffer;
+        if (word)
+            buffer.assign(word, word + std::strlen(word) + 1);
+        String params[1] = {buffer.data()};
         XtCallActionProc(target, const_cast<String>("ComboBox-Manager"), event,
                          word ? params : nullptr, word ? 1 : 0);
     }
