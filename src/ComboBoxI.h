@@ -8,6 +8,7 @@
 //   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
 //   Mirror.cpp     forwarding of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
+//   Items.cpp      the exported item list functions, sorted insertion
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -122,5 +123,15 @@ void UpdateColors(VokComboBoxWidget w, int mask);
 // Prefetch.cpp
 void InitMirrorResources(VokComboBoxWidget w);
 Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
+
+// Items.cpp
+// The 1-based position at which item belongs in the current list: a binary
+// search comparing the items' texts byte by byte, or asking the
+// sortingCallback list when it has callbacks.  1 for an empty list.
+int FindSortedItemPos(Widget w, XmString item);
+// Brings the selection and (in a read-only combo box) the text field back in
+// step after the list changed.  With reselect, a position that the list
+// still reports as selected is selected again, clamped into the list.
+void UpdateComboBox(Widget w, int pos, Boolean reselect);
 
 } // namespace vok

@@ -87,9 +87,9 @@ void DoLayout(Widget w) {
                   &highlight, nullptr);
 
     int row_height = cb.static_list ? cb.edit_ctrl->core.height : w->core.height;
-    // Rows too low for an arrow still give it a 1 x 1 window.
-    int arrow_height = std::max(row_height - 2 * highlight, 1);
-    int aw = std::max(ArrowWidth(cb, arrow_height), 1);
+    int arrow_height = row_height - 2 * highlight;
+    // A row with no height left for the arrow leaves it no width either.
+    int aw = ArrowWidth(cb, std::max(arrow_height, 0));
     int label_width = cb.label_ctrl->core.width;
     int width = w->core.width;
 
@@ -104,8 +104,12 @@ void DoLayout(Widget w) {
                       AtLeastOne(text_width), AtLeastOne(row_height), text_border);
 
     // The static list's arrow is laid out too, although it is never mapped.
-    XtConfigureWidget(cb.arrow_ctrl, static_cast<Position>(width - aw),
-                      static_cast<Position>(highlight), AtLeastOne(aw),
+    // Rows too low for an arrow still give it a 1 x 1 window at the right
+    // edge.  Only the arrow's own window is held at that size; the text
+    // field and the static list keep the arrow width computed from the row.
+    int arrow_width = std::max(aw, 1);
+    XtConfigureWidget(cb.arrow_ctrl, static_cast<Position>(width - arrow_width),
+                      static_cast<Position>(highlight), AtLeastOne(arrow_width),
                       AtLeastOne(arrow_height), BorderWidth(cb.arrow_ctrl));
 
     if (cb.show_label)
@@ -164,8 +168,12 @@ XtGeometryResult AskParent(Widget w, XtWidgetGeometry request, bool query_only,
     XtWidgetGeometry reply{};
     XtGeometryResult answer = XtMakeGeometryRequest(w, &request, &reply);
     if (answer == XtGeometryAlmost && retry_almost) {
-        request.width = reply.width;
-        request.height = reply.height;
+        // The compromise holds only where the parent flagged it; the other
+        // dimension stays as asked (an unflagged one reads 0 here).
+        if (reply.request_mode & CWWidth)
+            request.width = reply.width;
+        if (reply.request_mode & CWHeight)
+            request.height = reply.height;
         answer = XtMakeGeometryRequest(w, &request, &reply);
     }
     if (answer == XtGeometryYes && !query_only)
@@ -220,10 +228,28 @@ XtGeometryResult LabelRequest(Widget w, Widget label, const XtWidgetGeometry *re
     return answer;
 }
 
+// The reply to a child that is answered Almost.  The combo box has no
+// compromise of its own to offer: its size is its parent's to give, and the
+// parent's compromise is spent on the one retry (or, for the label, not
+// taken).  The reply flags nothing and holds the child's current geometry,
+// so a child that takes it as it stands keeps its size, and one that asks
+// again with it asks for nothing.
+void NoCompromise(Widget child, XtWidgetGeometry *reply) {
+    if (reply == nullptr)
+        return;
+    *reply = XtWidgetGeometry{}; // request_mode 0, no sibling
+    reply->x = child->core.x;
+    reply->y = child->core.y;
+    reply->width = child->core.width;
+    reply->height = child->core.height;
+    reply->border_width = child->core.border_width;
+    reply->stack_mode = XtSMDontChange;
+}
+
 } // namespace
 
 XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
-                                 XtWidgetGeometry *) {
+                                 XtWidgetGeometry *reply) {
     XtGeometryResult answer = XtGeometryNo;
     Guard("GeometryManager", [&] {
         Widget w = XtParent(child);
@@ -233,6 +259,8 @@ XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
         else if (child == cb.label_ctrl && cb.show_label &&
                  (request->request_mode & CWWidth))
             answer = LabelRequest(w, child, request);
+        if (answer == XtGeometryAlmost)
+            NoCompromise(child, reply);
     });
     return answer;
 }

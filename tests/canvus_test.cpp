@@ -238,6 +238,39 @@ TEST_F(Canvus, ClassAndResourceDefaults) {
     EXPECT_FALSE(Part(w).highlighted);
 }
 
+// The Canvus's own resource names and class are Strings, as Motif's are, so
+// that C++ puts them into an Arg as they stand: a bare string literal there
+// is an error under -Werror=write-strings, which this test turns on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wwrite-strings"
+TEST_F(Canvus, OwnResourceNamesGoIntoArgsAsTheyStand) {
+    int calls = 0;
+    XtCallbackRec counted[] = {
+        {[](Widget, XtPointer client, XtPointer) { ++*static_cast<int *>(client); }, &calls},
+        {nullptr, nullptr},
+    };
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNchangeSensitivityCallback, counted);
+    n++;
+    XtSetArg(args[n], XmNdebug, False);
+    n++;
+    XtSetArg(args[n], XmNwidth, 20);
+    n++;
+    Widget w = XtCreateManagedWidget("named", canvusWidgetClass, board, args, n);
+    XtSetSensitive(w, False);
+    EXPECT_EQ(calls, 1);
+
+    Boolean debug = True;
+    XtSetArg(args[0], XmNdebug, &debug);
+    XtGetValues(w, args, 1);
+    EXPECT_FALSE(debug);
+
+    String debug_class = XmCDebug;
+    EXPECT_STREQ(debug_class, "Debug");
+}
+#pragma GCC diagnostic pop
+
 TEST_F(Canvus, ResourcesComeFromResourceFiles) {
     session().PutResource("*fromfile.highlightOnEnter: True");
     session().PutResource("*fromfile.highlightThickness: 6");
@@ -661,6 +694,34 @@ TEST_F(Canvus, ResizeMovesTheBorderToTheNewEdges) {
     EXPECT_EQ(PixelAt(win, 78, 20), kHighlight) << "new right edge";
     EXPECT_EQ(PixelAt(win, 30, 48), kHighlight) << "new bottom edge";
     ExpectHighlighted(w, "after the resize");
+}
+
+// The drawing area's own exposure and resize handling still runs after the
+// Canvus's: the application hears of both through the drawing area's
+// callback lists, with the border already in place.
+TEST_F(Canvus, ExposuresAndResizesReachTheApplication) {
+    Widget w = MakeHighlighting();
+    ShowAndFocusShell();
+    Traverse(w);
+    log.Record(w, XmNexposeCallback);
+    log.Record(w, XmNresizeCallback);
+
+    XClearArea(dpy(), XtWindow(w), 0, 0, 0, 0, True);
+    Pump();
+    auto exposes = log.Of(XmNexposeCallback);
+    ASSERT_FALSE(exposes.empty());
+    EXPECT_EQ(exposes[0].widget, w);
+    EXPECT_EQ(exposes[0].reason, XmCR_EXPOSE);
+    EXPECT_EQ(exposes[0].event_type, Expose);
+    ExpectHighlighted(w, "after the exposure");
+
+    XtResizeWidget(w, 80, 50, 0);
+    Pump();
+    auto resizes = log.Of(XmNresizeCallback);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].widget, w);
+    EXPECT_EQ(resizes[0].reason, XmCR_RESIZE);
+    EXPECT_EQ(Part(w).old_width, 80);
 }
 
 // ---------------------------------------------------------------- sensitivity

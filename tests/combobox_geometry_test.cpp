@@ -11,6 +11,8 @@
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,27 +22,47 @@ using voktest::WindowGeometry;
 
 // A parent whose answer to geometry requests the test chooses, and which
 // records every request.  Yes grants the request as asked; Almost offers
-// the compromise in `almost`.
+// the compromise in `almost`, and, when `honours_compromise`, grants a
+// request that asks for that compromise in the dimensions it flagged, as
+// the toolkit's rules ask of a parent.  `manage_size`, when not 0 x 0, is
+// the size the parent gives its children, by their size fields, as they are
+// managed.
 struct ParentPolicy {
     XtGeometryResult answer = XtGeometryYes;
     XtWidgetGeometry almost{};
+    bool honours_compromise = false;
+    Dimension manage_width = 0, manage_height = 0;
     std::vector<XtWidgetGeometry> requests;
 };
 ParentPolicy *g_policy = nullptr;
+
+XtGeometryResult Grant(Widget child, const XtWidgetGeometry *request) {
+    if (!(request->request_mode & XtCWQueryOnly)) {
+        if (request->request_mode & CWWidth)
+            child->core.width = request->width;
+        if (request->request_mode & CWHeight)
+            child->core.height = request->height;
+    }
+    return XtGeometryYes;
+}
+
+bool AsksForTheCompromise(const XtWidgetGeometry &request, const XtWidgetGeometry &offer) {
+    auto same = [&](XtGeometryMask bit, Dimension asked, Dimension offered) {
+        return !(offer.request_mode & bit) || ((request.request_mode & bit) && asked == offered);
+    };
+    return same(CWWidth, request.width, offer.width) &&
+           same(CWHeight, request.height, offer.height);
+}
 
 XtGeometryResult ParentGeometryManager(Widget child, XtWidgetGeometry *request,
                                        XtWidgetGeometry *reply) {
     g_policy->requests.push_back(*request);
     switch (g_policy->answer) {
     case XtGeometryYes:
-        if (!(request->request_mode & XtCWQueryOnly)) {
-            if (request->request_mode & CWWidth)
-                child->core.width = request->width;
-            if (request->request_mode & CWHeight)
-                child->core.height = request->height;
-        }
-        return XtGeometryYes;
+        return Grant(child, request);
     case XtGeometryAlmost:
+        if (g_policy->honours_compromise && AsksForTheCompromise(*request, g_policy->almost))
+            return Grant(child, request);
         if (reply)
             *reply = g_policy->almost;
         return XtGeometryAlmost;
@@ -49,7 +71,18 @@ XtGeometryResult ParentGeometryManager(Widget child, XtWidgetGeometry *request,
     }
 }
 
-void ParentChangeManaged(Widget) {}
+void ParentChangeManaged(Widget w) {
+    if (!g_policy || g_policy->manage_width == 0)
+        return;
+    CompositeWidget parent = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < parent->composite.num_children; ++i) {
+        Widget child = parent->composite.children[i];
+        if (XtIsManaged(child) && !XtIsRealized(child)) {
+            child->core.width = g_policy->manage_width;
+            child->core.height = g_policy->manage_height;
+        }
+    }
+}
 
 struct ParentRec {
     CorePart core;
@@ -172,6 +205,49 @@ TEST_F(ComboBoxGeometry, ArrowWidthFollowsItsHeight) {
     }
 }
 
+// Rows with no height left for the arrow (arrow height 1 when it is not
+// square, or none at all) give it no width: the text field, and a static
+// list below it, keep the whole width; only the arrow's own window is held
+// at 1 x 1, at the right edge.
+TEST_F(ComboBoxGeometry, RowsTooLowForAnArrowLeaveItNoRoom) {
+    struct Case {
+        Boolean static_list, editable;
+        int highlight, row_height;
+    } cases[] = {
+        {False, False, 0, 1}, {False, True, 0, 1}, {False, False, 2, 5},
+        {False, False, 2, 4}, {False, True, 2, 3}, {True, False, 0, 1},
+        {True, False, 2, 5},  {True, True, 2, 4},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
+        XtVaSetValues(Text(w), XmNhighlightThickness, c.highlight, nullptr);
+        ShowShell();
+        Dimension row = static_cast<Dimension>(c.row_height);
+        if (c.static_list) {
+            XtConfigureWidget(Text(w), 0, 0, Text(w)->core.width, row,
+                              Text(w)->core.border_width);
+            ResizeTo(w, 200, 100);
+        } else {
+            ResizeTo(w, 200, row);
+        }
+        Pump();
+        std::string what = "static " + std::to_string(c.static_list) + " editable " +
+                           std::to_string(c.editable) + " highlight " +
+                           std::to_string(c.highlight) + " row " + std::to_string(c.row_height);
+        EXPECT_EQ(WindowGeometry(Text(w)), (Rect{0, 0, 200, c.row_height})) << what;
+        Rect arrow = voktest::CoreGeometry(Arrow(w));
+        EXPECT_EQ(arrow.x, 199) << what;
+        EXPECT_EQ(arrow.width, 1) << what;
+        EXPECT_EQ(arrow.height, 1) << what;
+        if (c.static_list) {
+            EXPECT_EQ(WindowGeometry(Scrolled(w)), (Rect{0, c.row_height, 200, 100 - c.row_height}))
+                << what;
+        }
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
 // Rows too low for an arrow, and combo boxes squeezed to 1 x 1, still give
 // every child a window.
 TEST_F(ComboBoxGeometry, TinySizesLayOutWithoutErrors) {
@@ -250,6 +326,24 @@ TEST_F(ComboBoxGeometry, StaticListBelowTheTextField) {
     EXPECT_EQ(list.height, 10);
 }
 
+// A parent may size a child that has no window yet by its size fields
+// alone, without a resize (this one does so as the toolkit manages its
+// children, which happens as the windows are made): the static layout is
+// redone as the combo box's window is made.
+TEST_F(ComboBoxGeometry, RealizeLaysOutAStaticList) {
+    policy.manage_width = 300;
+    policy.manage_height = 200;
+    Widget w = Make({{XmNstaticList, True}});
+    ShowShell();
+    ASSERT_EQ(WindowGeometry(w), (Rect{0, 0, 300, 200}));
+    Rect text = WindowGeometry(Text(w));
+    Rect list = WindowGeometry(Scrolled(w));
+    EXPECT_EQ(text.width, 300);
+    EXPECT_EQ(list.x + list.width, 300);
+    EXPECT_EQ(list.y, text.height);
+    EXPECT_EQ(list.y + list.height, 200);
+}
+
 // Only an editable drop-down combo box with spacing on has a gap.
 TEST_F(ComboBoxGeometry, GapBetweenTextFieldAndArrow) {
     struct Case {
@@ -297,6 +391,25 @@ TEST_F(ComboBoxGeometry, PreferredSizeOfADropDownRow) {
         XtWidgetGeometry answer{};
         EXPECT_EQ(XtQueryGeometry(w, &proposed, &answer), XtGeometryAlmost);
         EXPECT_EQ(answer.height, text.height);
+        XtDestroyWidget(w);
+    }
+}
+
+// A static list stands below the text field: the preferred height is both
+// together, at creation and in answers to queries.
+TEST_F(ComboBoxGeometry, PreferredHeightOfAStaticList) {
+    for (int visible : {3, 12}) {
+        Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+        int want = Preferred(Text(w)).height + Preferred(Scrolled(w)).height;
+        EXPECT_EQ(w->core.height, want) << visible << " visible items";
+        XtWidgetGeometry proposed{};
+        proposed.request_mode = CWHeight;
+        proposed.height = static_cast<Dimension>(want - 1);
+        XtWidgetGeometry answer{};
+        EXPECT_EQ(XtQueryGeometry(w, &proposed, &answer), XtGeometryAlmost);
+        EXPECT_EQ(answer.height, want) << visible << " visible items";
+        proposed.height = static_cast<Dimension>(want);
+        EXPECT_EQ(XtQueryGeometry(w, &proposed, &answer), XtGeometryYes);
         XtDestroyWidget(w);
     }
 }
@@ -501,6 +614,123 @@ TEST_F(ComboBoxGeometry, StaticListSizeRequest) {
     EXPECT_EQ(XtMakeGeometryRequest(scrolled, &request, nullptr), XtGeometryNo);
     Pump();
     EXPECT_EQ(WindowGeometry(scrolled), before);
+}
+
+// The one retry after an Almost takes the parent's compromise only in the
+// dimensions the parent flagged, and the request's own size in the other.
+TEST_F(ComboBoxGeometry, RetryTakesOnlyTheFlaggedDimensions) {
+    Widget w = Make({{XmNstaticList, True}});
+    ShowShell();
+    Widget scrolled = Scrolled(w);
+    struct Case {
+        XtGeometryMask mode;
+        int width, height; // the parent's compromise
+    } cases[] = {
+        {CWWidth, 310, 0},
+        {CWHeight, 0, 170},
+        {CWWidth | CWHeight, 330, 150},
+    };
+    int size = 200;
+    for (const Case &c : cases) {
+        policy.answer = XtGeometryAlmost;
+        policy.honours_compromise = true;
+        policy.almost = XtWidgetGeometry{};
+        policy.almost.request_mode = c.mode;
+        policy.almost.width = static_cast<Dimension>(c.width);
+        policy.almost.height = static_cast<Dimension>(c.height);
+        policy.requests.clear();
+        XtWidgetGeometry request{};
+        request.request_mode = CWWidth | CWHeight;
+        request.width = static_cast<Dimension>(size += 20);
+        request.height = static_cast<Dimension>(size - 80);
+        EXPECT_EQ(XtMakeGeometryRequest(scrolled, &request, nullptr), XtGeometryYes)
+            << "mode " << c.mode;
+        Pump();
+        ASSERT_EQ(policy.requests.size(), 2u) << "mode " << c.mode;
+        const XtWidgetGeometry &first = policy.requests[0], &retry = policy.requests[1];
+        EXPECT_EQ(retry.request_mode, CWWidth | CWHeight);
+        EXPECT_EQ(retry.width, (c.mode & CWWidth) ? c.width : first.width) << "mode " << c.mode;
+        EXPECT_EQ(retry.height, (c.mode & CWHeight) ? c.height : first.height)
+            << "mode " << c.mode;
+        EXPECT_EQ(WindowGeometry(w), (Rect{0, 0, retry.width, retry.height}));
+        Rect list = WindowGeometry(scrolled);
+        EXPECT_EQ(list.x + list.width, retry.width);
+        EXPECT_EQ(list.y + list.height, retry.height);
+    }
+}
+
+// A child answered Almost finds in its reply no compromise (nothing
+// flagged) and its own current geometry, never what its stack held.
+TEST_F(ComboBoxGeometry, AlmostLeavesTheChildAnEmptyReply) {
+    Widget w = Make({{XmNstaticList, True}, {XmNshowLabel, True}});
+    ShowShell();
+    policy.answer = XtGeometryAlmost;
+    policy.almost.request_mode = CWWidth | CWHeight;
+    policy.almost.width = 250;
+    policy.almost.height = 140;
+    for (Widget child : {Scrolled(w), Label(w)}) {
+        Rect before = WindowGeometry(child);
+        XtWidgetGeometry request{};
+        request.request_mode = CWWidth | CWHeight;
+        request.width = 420;
+        request.height = 230;
+        XtWidgetGeometry reply;
+        std::memset(&reply, 0xA5, sizeof reply);
+        EXPECT_EQ(XtMakeGeometryRequest(child, &request, &reply), XtGeometryAlmost)
+            << XtName(child);
+        EXPECT_EQ(reply.request_mode, 0u) << XtName(child);
+        EXPECT_EQ((Rect{reply.x, reply.y, reply.width, reply.height}), before) << XtName(child);
+        EXPECT_EQ(reply.border_width, child->core.border_width) << XtName(child);
+        Pump();
+        EXPECT_EQ(WindowGeometry(child), before) << XtName(child);
+    }
+}
+
+// Children that grow by themselves under a parent that compromises: the
+// list takes the compromise, the label, offered none, keeps its width.
+TEST_F(ComboBoxGeometry, ChildrenGrowUnderACompromisingParent) {
+    Widget w = Make({{XmNstaticList, True}, {XmNshowLabel, True}});
+    ShowShell();
+    policy.answer = XtGeometryAlmost;
+    policy.honours_compromise = true;
+    policy.almost.request_mode = CWWidth | CWHeight;
+    policy.almost.width = 360;
+    policy.almost.height = 180;
+
+    Dimension label_width = Label(w)->core.width;
+    XmString text = XmStringCreateLocalized(const_cast<char *>("a label much longer than before"));
+    XtVaSetValues(Label(w), XmNlabelString, text, nullptr);
+    XmStringFree(text);
+    Pump();
+    EXPECT_EQ(WindowGeometry(Label(w)).width, label_width);
+    EXPECT_EQ(WindowGeometry(Text(w)).x, label_width);
+
+    XmString item = XmStringCreateLocalized(
+        const_cast<char *>("an item far wider than the list has been so far, by a lot"));
+    policy.requests.clear();
+    XmListAddItem(Part(w).list_ctrl, item, 0);
+    XmStringFree(item);
+    Pump();
+    ASSERT_FALSE(policy.requests.empty());
+    EXPECT_EQ(WindowGeometry(w), (Rect{0, 0, 360, 180}));
+    Rect list = WindowGeometry(Scrolled(w));
+    EXPECT_EQ(list.x + list.width, 360);
+    EXPECT_EQ(list.y + list.height, 180);
+
+    // A parent that grants nothing, not even its own compromise: the list
+    // asks, is answered Almost with nothing to take, and stays as it is.
+    policy.honours_compromise = false;
+    policy.almost.width = 500;
+    policy.almost.height = 300;
+    policy.requests.clear();
+    item = XmStringCreateLocalized(const_cast<char *>(
+        "another item, wider still than the widest of the items before it, by far"));
+    XmListAddItem(Part(w).list_ctrl, item, 0);
+    XmStringFree(item);
+    Pump();
+    EXPECT_FALSE(policy.requests.empty());
+    EXPECT_EQ(WindowGeometry(w), (Rect{0, 0, 360, 180}));
+    EXPECT_EQ(WindowGeometry(Scrolled(w)), list);
 }
 
 // A query-only request is answered as the real one would be and moves

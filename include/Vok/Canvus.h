@@ -25,6 +25,12 @@
  *   visual                     Visual               Visual               NULL (CopyFromParent)
  *   debug                      Debug                Boolean              False
  *
+ * A visual must come with a matching colormap and depth: give XmNcolormap
+ * (a colormap made for that visual) and XmNdepth (the visual's depth) in
+ * the same creation call as visual.  The window is made with the Canvus's
+ * colormap and depth, which are otherwise the parent's, and X refuses a
+ * window whose visual, depth and colormap disagree (BadMatch at realize).
+ *
  * The first three override the drawing area's defaults.  A Canvus created
  * without a width or height grows by the frame of highlight, margin and
  * shadow; setting highlightThickness sets the size to that frame alone.
@@ -46,16 +52,17 @@ extern "C" {
 #define XmCR_CHANGE_SENSITIVITY 100
 #endif
 
-/* Resource names and classes of the Canvus's own.  The callback list's
- * class is the toolkit's XtCCallback. */
+/* Resource names and classes of the Canvus's own, typed like Motif's
+ * (String), so that C++ callers can put them into an Arg.  The callback
+ * list's class is the toolkit's XtCCallback. */
 #ifndef XmNchangeSensitivityCallback
-#define XmNchangeSensitivityCallback "changeSensitivityCallback"
+#define XmNchangeSensitivityCallback ((char *)"changeSensitivityCallback")
 #endif
 #ifndef XmNdebug
-#define XmNdebug "debug"
+#define XmNdebug ((char *)"debug")
 #endif
 #ifndef XmCDebug
-#define XmCDebug "Debug"
+#define XmCDebug ((char *)"Debug")
 #endif
 
 typedef struct _CanvusClassRec *CanvusWidgetClass;

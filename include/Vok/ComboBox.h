@@ -225,6 +225,55 @@ VOK_EXPORT Widget VokCreateComboBox(Widget parent, String name, ArgList args,
  * item is selected. */
 VOK_EXPORT int VokComboBoxGetSelectedPos(Widget w);
 
+/* The item list.  Each function mirrors the XmList function of the same name
+ * after the prefix, argument for argument, on the combo box's list, and keeps
+ * the list's selection and the text field in step.  Positions are 1-based;
+ * items stay the caller's (the list stores copies). */
+
+/* Adds an item; with "sorted" True at its sorted position instead of the one
+ * given.  A selection that the insertion moved goes back to the position
+ * number it had; the text field is not touched. */
+VOK_EXPORT void VokComboBoxAddItem(Widget w, XmString item, int position);
+/* Adds items where told (never sorted); the selection is kept as above. */
+VOK_EXPORT void VokComboBoxAddItems(Widget w, XmString *items, int item_count,
+                                    int position);
+/* Add where told, and do nothing else. */
+VOK_EXPORT void VokComboBoxAddItemUnselected(Widget w, XmString item, int position);
+VOK_EXPORT void VokComboBoxAddItemsUnselected(Widget w, XmString *items,
+                                              int item_count, int position);
+
+/* Deletes the first item equal to item; nothing when there is none. */
+VOK_EXPORT void VokComboBoxDeleteItem(Widget w, XmString item);
+/* Deletes each item in turn, without re-synchronising. */
+VOK_EXPORT void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count);
+/* Deletes a position (0: the last item).  When it held the selection, a
+ * read-only combo box selects and shows the item that takes its place. */
+VOK_EXPORT void VokComboBoxDeletePos(Widget w, int position);
+/* item_count deletions of position, each as VokComboBoxDeletePos. */
+VOK_EXPORT void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position);
+/* Empties the list, and the text field of a read-only combo box. */
+VOK_EXPORT void VokComboBoxDeleteAllItems(Widget w);
+
+/* Replacements; a read-only combo box shows the selected item's new text. */
+VOK_EXPORT void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count,
+                                        XmString *new_items);
+VOK_EXPORT void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items,
+                                           int item_count, int position);
+VOK_EXPORT void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items,
+                                                     int item_count, int position);
+
+/* Queries.  The array of VokComboBoxGetMatchPos is the caller's to XtFree. */
+VOK_EXPORT Boolean VokComboBoxItemExists(Widget w, XmString item);
+VOK_EXPORT int VokComboBoxItemPos(Widget w, XmString item);
+VOK_EXPORT Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list,
+                                          int *position_count);
+
+/* Select a position (clamped into the list) or the first item equal to item,
+ * scroll it into view and show its text, in editable combo boxes too.  With
+ * notify True the list's selection callbacks run first. */
+VOK_EXPORT void VokComboBoxSelectPos(Widget w, int position, Boolean notify);
+VOK_EXPORT void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify);
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,6 +20,7 @@
 #include <Xm/ComboBox.h>
 #endif
 
+#include <Xm/List.h>
 #include <stddef.h>
 
 /* A compile-time assertion that C99 understands (it has no _Static_assert). */
@@ -55,6 +56,45 @@ typedef Widget (*VokCreateProc)(Widget, String, ArgList, Cardinal);
 VokCreateProc vok_header_create_procs[] = {XmCreateComboBox, VokCreateComboBox};
 WidgetClass *vok_header_class_pointer = &vokComboBoxWidgetClass;
 VokComboBoxClassRec *vok_header_class_record = &vokComboBoxClassRec;
+
+/* The item list functions take the combo box and then exactly the arguments
+ * of the XmList function each one mirrors: one pointer type holds both. */
+typedef void (*VokItemProc)(Widget, XmString, int);
+typedef void (*VokItemsProc)(Widget, XmString *, int, int);
+typedef void (*VokDeleteItemProc)(Widget, XmString);
+typedef void (*VokDeleteItemsProc)(Widget, XmString *, int);
+typedef void (*VokPosProc)(Widget, int);
+typedef void (*VokCountPosProc)(Widget, int, int);
+typedef void (*VokWidgetProc)(Widget);
+typedef void (*VokReplaceProc)(Widget, XmString *, int, XmString *);
+typedef Boolean (*VokExistsProc)(Widget, XmString);
+typedef int (*VokItemPosProc)(Widget, XmString);
+typedef Boolean (*VokMatchPosProc)(Widget, XmString, int **, int *);
+typedef void (*VokSelectPosProc)(Widget, int, Boolean);
+typedef void (*VokSelectItemProc)(Widget, XmString, Boolean);
+typedef int (*VokSelectedPosProc)(Widget);
+VokItemProc vok_header_add_item[] = {VokComboBoxAddItem, XmListAddItem,
+                                     VokComboBoxAddItemUnselected,
+                                     XmListAddItemUnselected};
+VokItemsProc vok_header_add_items[] = {VokComboBoxAddItems, XmListAddItems,
+                                       VokComboBoxAddItemsUnselected,
+                                       XmListAddItemsUnselected};
+VokDeleteItemProc vok_header_delete_item[] = {VokComboBoxDeleteItem, XmListDeleteItem};
+VokDeleteItemsProc vok_header_delete_items[] = {VokComboBoxDeleteItems, XmListDeleteItems};
+VokPosProc vok_header_delete_pos[] = {VokComboBoxDeletePos, XmListDeletePos};
+VokCountPosProc vok_header_delete_items_pos[] = {VokComboBoxDeleteItemsPos,
+                                                 XmListDeleteItemsPos};
+VokWidgetProc vok_header_delete_all[] = {VokComboBoxDeleteAllItems, XmListDeleteAllItems};
+VokReplaceProc vok_header_replace[] = {VokComboBoxReplaceItems, XmListReplaceItems};
+VokItemsProc vok_header_replace_pos[] = {VokComboBoxReplaceItemsPos, XmListReplaceItemsPos,
+                                         VokComboBoxReplaceItemsPosUnselected,
+                                         XmListReplaceItemsPosUnselected};
+VokExistsProc vok_header_item_exists[] = {VokComboBoxItemExists, XmListItemExists};
+VokItemPosProc vok_header_item_pos[] = {VokComboBoxItemPos, XmListItemPos};
+VokMatchPosProc vok_header_match_pos[] = {VokComboBoxGetMatchPos, XmListGetMatchPos};
+VokSelectPosProc vok_header_select_pos[] = {VokComboBoxSelectPos, XmListSelectPos};
+VokSelectItemProc vok_header_select_item[] = {VokComboBoxSelectItem, XmListSelectItem};
+VokSelectedPosProc vok_header_selected_pos = VokComboBoxGetSelectedPos;
 
 #if defined(VOK_HAVE_CANVUS_H) && defined(VOK_HAVE_CANVUSP_H)
 /* The Canvus widget: its reason code, records and exported data. */

@@ -1,0 +1,238 @@
+// Vok combo box: the exported functions on the item list.
+//
+// Each one applies the XmList function it is named after to the combo box's
+// list and then keeps the combo box in step: the list's selection, the text
+// of a read-only text field, and, for a sorted combo box, the place of an
+// added item.  The selection and the text field are only ever changed
+// through SetSelectionPos and TransferToEditCtrl, so that every change of
+// the text runs the same value-changed handling as a user's choice.
+
+#include "ComboBoxI.h"
+
+#include <Xm/List.h>
+
+#include <cstring>
+
+namespace vok {
+
+namespace {
+
+struct ListContents {
+    XmStringTable items = nullptr; // the list's own table
+    int count = 0;
+};
+
+ListContents Contents(Widget list) {
+    ListContents c;
+    XtVaGetValues(list, XmNitems, &c.items, XmNitemCount, &c.count, nullptr);
+    return c;
+}
+
+int ItemCount(Widget list) { return Contents(list).count; }
+
+// Either half of one comparison: the text of an item in the default
+// character set, or "" when it has none there.
+const char *TextOrEmpty(const XtPtr<char> &text) { return text ? text.get() : ""; }
+
+// The selected item was among those replaced from position on.
+bool Replaced(int selected, int item_count, int position) {
+    return position <= selected &&
+           static_cast<long long>(selected) < static_cast<long long>(position) + item_count;
+}
+
+} // namespace
+
+int FindSortedItemPos(Widget w, XmString item) {
+    // One reading of the table serves the whole search.
+    const ListContents list = Contents(Part(w).list_ctrl);
+    if (list.count <= 0)
+        return 1;
+
+    const bool by_callback = XtHasCallbacks(w, XmNsortingCallback) == XtCallbackHasSome;
+
+    // One record for the whole insertion.  Besides operation, the widget
+    // writes only item (INIT and COMPARE) and result (before each COMPARE):
+    // whatever the callbacks store, item_internal above all, stays there
+    // from INIT through DONE.
+    VokComboBoxSortingCallbackStruct record{};
+    XtPtr<char> new_text;
+    if (by_callback) {
+        record.reason = XmCR_SORTING;
+        record.event = nullptr;
+        record.operation = XmOP_INIT;
+        record.item = item;
+        XtCallCallbacks(w, XmNsortingCallback, &record);
+    } else {
+        new_text = ItemText(item);
+    }
+
+    int low = 0, high = list.count - 1, mid = 0, cmp = 0;
+    do {
+        mid = low + (high - low) / 2;
+        if (by_callback) {
+            record.operation = XmOP_COMPARE;
+            record.item = list.items[mid];
+            // A callback that sets nothing puts the new item after this one.
+            record.result = 1;
+            XtCallCallbacks(w, XmNsortingCallback, &record);
+            cmp = record.result;
+        } else {
+            // Plain byte order; an item without text in the default
+            // character set compares as the empty string.
+            XtPtr<char> text = ItemText(list.items[mid]);
+            cmp = std::strcmp(TextOrEmpty(new_text), TextOrEmpty(text));
+        }
+        if (cmp < 0)
+            high = mid - 1;
+        else if (cmp > 0)
+            low = mid + 1;
+    } while (cmp != 0 && low <= high);
+
+    if (by_callback) {
+        // item still holds the last list item compared.
+        record.operation = XmOP_DONE;
+        XtCallCallbacks(w, XmNsortingCallback, &record);
+    }
+    // Equal or after: right behind items[mid]; before: in its place.
+    return cmp >= 0 ? mid + 2 : mid + 1;
+}
+
+void UpdateComboBox(Widget w, int pos, Boolean reselect) {
+    VokComboBoxPart &cb = Part(w);
+    // The selection the list reports now, after the change.  No position
+    // with no selection counts as the same.
+    if (reselect && VokComboBoxGetSelectedPos(w) == pos) {
+        int count = ItemCount(cb.list_ctrl);
+        if (count != 0) {
+            if (pos > count)
+                pos = count;
+            SetSelectionPos(w, pos, False);
+        }
+    }
+    // A read-only text field always shows the selected item.
+    if (!cb.editable)
+        TransferToEditCtrl(w, pos, False);
+}
+
+} // namespace vok
+
+using vok::Part;
+
+extern "C" {
+
+void VokComboBoxAddItem(Widget w, XmString item, int position) {
+    const int selected = VokComboBoxGetSelectedPos(w);
+    if (Part(w).sorted)
+        position = vok::FindSortedItemPos(w, item);
+    XmListAddItem(Part(w).list_ctrl, item, position);
+    // The selection stays on its position number, whatever item now
+    // stands there.
+    if (VokComboBoxGetSelectedPos(w) != selected)
+        vok::SetSelectionPos(w, selected, False);
+}
+
+void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
+    const int selected = VokComboBoxGetSelectedPos(w);
+    XmListAddItems(Part(w).list_ctrl, items, item_count, position);
+    if (VokComboBoxGetSelectedPos(w) != selected)
+        vok::SetSelectionPos(w, selected, False);
+}
+
+void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
+    XmListAddItemUnselected(Part(w).list_ctrl, item, position);
+}
+
+void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count,
+                                   int position) {
+    XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
+}
+
+void VokComboBoxDeleteItem(Widget w, XmString item) {
+    const int pos = XmListItemPos(Part(w).list_ctrl, item);
+    if (pos != 0)
+        VokComboBoxDeletePos(w, pos);
+}
+
+void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
+    Widget list = Part(w).list_ctrl;
+    for (int i = 0; i < item_count; ++i)
+        XmListDeleteItem(list, items[i]);
+}
+
+void VokComboBoxDeletePos(Widget w, int position) {
+    Widget list = Part(w).list_ctrl;
+    const int selected = VokComboBoxGetSelectedPos(w);
+    // The list takes 0 as its last item; compare the position it deletes,
+    // so that deleting the selected last item this way re-synchronises too.
+    int deleted = position;
+    if (deleted == 0)
+        deleted = vok::ItemCount(list);
+    XmListDeletePos(list, position);
+    if (deleted == selected)
+        vok::UpdateComboBox(w, deleted, True);
+}
+
+void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
+    // The items behind each deletion move up into position.
+    for (int i = 0; i < item_count; ++i)
+        VokComboBoxDeletePos(w, position);
+}
+
+void VokComboBoxDeleteAllItems(Widget w) {
+    XmListDeleteAllItems(Part(w).list_ctrl);
+    vok::UpdateComboBox(w, 0, True);
+}
+
+void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count,
+                             XmString *new_items) {
+    XmListReplaceItems(Part(w).list_ctrl, old_items, item_count, new_items);
+    vok::UpdateComboBox(w, VokComboBoxGetSelectedPos(w), False);
+}
+
+void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count,
+                                int position) {
+    const int selected = VokComboBoxGetSelectedPos(w);
+    XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
+    if (vok::Replaced(selected, item_count, position))
+        vok::UpdateComboBox(w, selected, False);
+}
+
+void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int item_count,
+                                          int position) {
+    const int selected = VokComboBoxGetSelectedPos(w);
+    XmListReplaceItemsPosUnselected(Part(w).list_ctrl, new_items, item_count, position);
+    if (vok::Replaced(selected, item_count, position))
+        vok::UpdateComboBox(w, selected, False);
+}
+
+Boolean VokComboBoxItemExists(Widget w, XmString item) {
+    return XmListItemExists(Part(w).list_ctrl, item);
+}
+
+int VokComboBoxItemPos(Widget w, XmString item) {
+    return XmListItemPos(Part(w).list_ctrl, item);
+}
+
+Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list,
+                               int *position_count) {
+    return XmListGetMatchPos(Part(w).list_ctrl, item, position_list, position_count);
+}
+
+void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
+    // With notify the list's callbacks, and the combo box's commit of a
+    // program's selection, run inside SetSelectionPos, before the transfer.
+    const int pos = vok::SetSelectionPos(w, position, notify);
+    if (pos != 0)
+        vok::TransferToEditCtrl(w, pos, False);
+}
+
+void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
+    XmListSelectItem(Part(w).list_ctrl, item, notify);
+    // The item found is scrolled into view and shown; an item not in the
+    // list leaves the old selection (or, with none, the first item).
+    const int pos = vok::SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False);
+    if (pos != 0)
+        vok::TransferToEditCtrl(w, pos, False);
+}
+
+} // extern "C"
