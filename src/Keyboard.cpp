@@ -102,15 +102,11 @@ using XmStringPtr = std::unique_ptr<std::remove_pointer_t<XmString>, XmStringDel
 // Selects the item whose text a read-only combo box was given at once (a
 // paste, or a program's insertion through the text field's functions).
 void SelectText(Widget w, const std::string &text) {
+    // Selected with notification; the item found (or the selection that was
+    // there, or the first item) is then shown in the text field.
     XmStringPtr item(XmStringCreateSimple(const_cast<char *>(text.c_str())));
-    if (!item)
-        return;
-    // The list's own selection with notification, then the item found (or
-    // the selection that was there, or the first item) shown in the text
-    // field.
-    XmListSelectItem(Part(w).list_ctrl, item.get(), True);
-    if (int pos = SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False); pos != 0)
-        TransferToEditCtrl(w, pos, False);
+    if (item)
+        VokComboBoxSelectItem(w, item.get(), True);
 }
 
 // The next item after the selected one (wrapping round, the selected item
