@@ -741,7 +741,7 @@ TEST_F(Keyboard, PasteSelectsThroughTheItems) {
     }
 }
 
-// Backspace, and a program inserting through the text field's own
+// Backspace, and a program replacing through the text field's own
 // functions, change nothing of a read-only box's text.
 TEST_F(Keyboard, ReadOnlyTextChangesOnlyThroughTheComboBox) {
     Widget w = Make();
@@ -757,6 +757,14 @@ TEST_F(Keyboard, ReadOnlyTextChangesOnlyThroughTheComboBox) {
     XmTextFieldReplace(Text(w), 0, 5, const_cast<char *>(""));
     EXPECT_EQ(TextOf(w), "berry");
     EXPECT_EQ(Order(), Names{});
+    // A program's insertion is taken like a paste: the item of that text is
+    // selected and shown, the inserted text itself never.
+    {
+        MotifLosesMemory refused_insertion;
+        XmTextFieldInsert(Text(w), 2, const_cast<char *>("apple"));
+    }
+    EXPECT_EQ(TextOf(w), "apple");
+    EXPECT_EQ(Selected(w), std::vector<int>{1});
 }
 
 // --- An editable combo box: the application's callbacks -------------------
