@@ -289,16 +289,11 @@ Boolean DelayedFocusOutWorkProc(XtPointer client_data) {
     Guard("DelayedFocusOutWorkProc", [&] {
         auto w = static_cast<Widget>(client_data);
         VokComboBoxPart &cb = Part(w);
-        bool hide = !cb.ignore_focus_out;
-        // The event goes on from a copy, and the state is settled before the
-        // application's callback runs: outside event dispatch a callback that
-        // destroys the combo box frees it at once.
-        XEvent event = cb.focus_event;
-        XEvent *passed = event.type != 0 ? &event : nullptr;
+        if (!cb.ignore_focus_out)
+            ShowHideDropDownList(w, cb.focus_event.type != 0 ? &cb.focus_event : nullptr,
+                                 False);
         cb.ignore_focus_out = False;
         cb.pending_focus_out = False;
-        if (hide)
-            ShowHideDropDownList(w, passed, False);
     });
     return True; // run once
 }

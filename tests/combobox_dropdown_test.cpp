@@ -15,6 +15,7 @@
 #include <X11/Shell.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <memory>
@@ -792,6 +793,331 @@ TEST_F(Stacking, OtherErrorsReachTheApplication) {
     errors = TakeXErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("(request 10."), std::string::npos) << errors[0]; // UnmapWindow
+}
+
+// --- the delayed hide on focus loss ---------------------------------------
+
+// Copies of the events that came with the text field's losing-focus calls.
+struct FocusLosses {
+    std::vector<XEvent> events;
+    int calls = 0;
+    static void Record(Widget, XtPointer client, XtPointer call) {
+        auto *self = static_cast<FocusLosses *>(client);
+        auto *data = static_cast<XmTextVerifyCallbackStruct *>(call);
+        ++self->calls;
+        if (data && data->event)
+            self->events.push_back(*data->event);
+    }
+};
+
+class DelayedHide : public DropDown {
+public:
+    // An editable combo box with its list up and the focus in its text
+    // field, and a second text field to take the focus away.
+    Widget Setup(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {}) {
+        w_ = Make(resources);
+        SetItems(w_, 4);
+        other_text_ = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
+                                              220, nullptr);
+        log.Record(w_, XmNdropDownCallback);
+        XtAddCallback(Text(w_), XmNlosingFocusCallback, FocusLosses::Record, &losses_);
+        ShowShell();
+        FocusShell();
+        XmProcessTraversal(Text(w_), XmTRAVERSE_CURRENT);
+        Pump();
+        ClickArrow(w_);
+        EXPECT_TRUE(Mapped(Popup(w_)));
+        log.Clear();
+        losses_ = {};
+        return w_;
+    }
+    // A click on the other text field: the text field loses the focus.
+    // Only the events are dispatched; the delayed hide stays queued.
+    void ClickOther() {
+        FakeMotion(other_text_, 10, 10);
+        FakeButton(true);
+        FakeButton(false);
+        DispatchEvents();
+    }
+    void ClickText() {
+        FakeMotion(Text(w_), 10, 10);
+        FakeButton(true);
+        FakeButton(false);
+        DispatchEvents();
+    }
+    void EnterList() {
+        Rect g = voktest::WindowGeometry(Popup(w_));
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), g.x + g.width / 2, g.y + 5,
+                             CurrentTime);
+        DispatchEvents();
+    }
+    // Keyboard traversal to the other text field: the pointer stays put.
+    void TabToOther() {
+        KeyCode tab = XKeysymToKeycode(dpy(), XK_Tab);
+        XTestFakeKeyEvent(dpy(), tab, True, CurrentTime);
+        XTestFakeKeyEvent(dpy(), tab, False, CurrentTime);
+        DispatchEvents();
+    }
+    void EnterArrow() {
+        FakeMotion(Arrow(w_), 5, 5);
+        DispatchEvents();
+    }
+    // Another client takes the pointer, and gives it back.
+    void PointerGrabbedAway() {
+        ASSERT_EQ(XGrabPointer(Other(), DefaultRootWindow(Other()), False, ButtonPressMask,
+                               GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+                  GrabSuccess);
+        XSync(Other(), False);
+        DispatchEvents();
+        XUngrabPointer(Other(), CurrentTime);
+        XSync(Other(), False);
+        DispatchEvents();
+    }
+    // Another client takes the keyboard (a menu, a window manager), and
+    // gives it back.
+    void KeyboardGrabbedAway() {
+        ASSERT_EQ(XGrabKeyboard(Other(), DefaultRootWindow(Other()), False, GrabModeAsync,
+                                GrabModeAsync, CurrentTime),
+                  GrabSuccess);
+        XSync(Other(), False);
+        DispatchEvents();
+        XUngrabKeyboard(Other(), CurrentTime);
+        XSync(Other(), False);
+        DispatchEvents();
+    }
+    // The keyboard focus goes to another client's top-level window.
+    void FocusToAnotherWindow() {
+        Window win = XCreateSimpleWindow(Other(), DefaultRootWindow(Other()), 800, 600, 50,
+                                         50, 0, 0, 0);
+        XMapRaised(Other(), win);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && StackIndex(win) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        XSetInputFocus(Other(), win, RevertToParent, CurrentTime);
+        XSync(Other(), False);
+        DispatchEvents();
+    }
+    const VokComboBoxPart &State() { return Part(w_); }
+    bool HiddenByTheIdleLoop() {
+        Pump();
+        return !Mapped(Popup(w_)) && !State().list_visible;
+    }
+
+    Widget w_ = nullptr;
+    Widget other_text_ = nullptr;
+    FocusLosses losses_;
+};
+
+TEST_F(DelayedHide, HideWaitsForTheIdleLoop) {
+    Widget w = Setup();
+    ClickOther();
+    ASSERT_EQ(losses_.events.size(), 1u);
+    EXPECT_TRUE(State().pending_focus_out);
+    EXPECT_FALSE(State().ignore_focus_out);
+    EXPECT_FALSE(State().skip_focus_out);
+    EXPECT_EQ(std::memcmp(&State().focus_event, &losses_.events[0], sizeof(XEvent)), 0);
+    EXPECT_TRUE(Mapped(Popup(w))); // still up until the loop is idle
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+    EXPECT_FALSE(State().pending_focus_out);
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_TRUE(calls[0].has_event);
+    EXPECT_EQ(calls[0].event_type, losses_.events[0].type);
+}
+
+// What happens between the focus loss and the idle moment decides whether
+// the list goes down.
+TEST_F(DelayedHide, EventsBeforeTheIdleMoment) {
+    struct Case {
+        const char *what;
+        Boolean persistent, twm;
+        void (DelayedHide::*between)();
+        bool ignore, skip, hidden;
+    } cases[] = {
+        {"nothing", False, False, nullptr, false, false, true},
+        {"pointer enters the list", False, False, &DelayedHide::EnterList, true, false, false},
+        {"pointer enters the list, twm handling", False, True, &DelayedHide::EnterList, true,
+         true, false},
+        {"arrow left for a pointer grab", False, False, &DelayedHide::PointerGrabbedAway, true,
+         false, false},
+        {"window loses the focus to a keyboard grab", False, False,
+         &DelayedHide::KeyboardGrabbedAway, true, false, false},
+        {"focus to another window", False, False, &DelayedHide::FocusToAnotherWindow, false,
+         false, true},
+        {"focus to another window, persistent", True, False, &DelayedHide::FocusToAnotherWindow,
+         true, false, false},
+    };
+    for (const Case &c : cases) {
+        Widget w = Setup({{XmNeditable, True},
+                          {XmNpersistentDropDown, c.persistent},
+                          {XmNtwmHandlingOn, c.twm}});
+        if (c.between == &DelayedHide::PointerGrabbedAway)
+            EnterArrow();
+        ClickOther();
+        ASSERT_TRUE(State().pending_focus_out) << c.what;
+        if (c.between == &DelayedHide::PointerGrabbedAway)
+            EnterArrow();
+        if (c.between)
+            (this->*c.between)();
+        EXPECT_EQ(State().ignore_focus_out != False, c.ignore) << c.what;
+        EXPECT_EQ(State().skip_focus_out != False, c.skip) << c.what;
+        EXPECT_EQ(HiddenByTheIdleLoop(), c.hidden) << c.what;
+        // The delayed hide ran either way and settled its state.
+        EXPECT_FALSE(State().pending_focus_out) << c.what;
+        EXPECT_FALSE(State().ignore_focus_out) << c.what;
+        XtDestroyWidget(w);
+        XtDestroyWidget(other_text_);
+        XSetInputFocus(dpy(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        Pump();
+    }
+}
+
+// A second focus loss while the hide is queued queues nothing and keeps
+// the first event.
+TEST_F(DelayedHide, SecondLossWhilePendingKeepsTheFirstEvent) {
+    Widget w = Setup({{XmNeditable, True}});
+    ClickOther();
+    ClickText();
+    ClickOther();
+    ASSERT_EQ(losses_.events.size(), 2u);
+    ASSERT_NE(std::memcmp(&losses_.events[0], &losses_.events[1], sizeof(XEvent)), 0);
+    EXPECT_EQ(std::memcmp(&State().focus_event, &losses_.events[0], sizeof(XEvent)), 0);
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+    EXPECT_EQ(log.Of(XmNdropDownCallback).size(), 1u);
+    (void)w;
+}
+
+// A grab-caused leave of the arrow, with no hide queued, still cancels the
+// next one; an ordinary leave of the arrow ends that.
+TEST_F(DelayedHide, IgnoreOutlivesTheQueue) {
+    Widget w = Setup({{XmNeditable, True}});
+    EnterArrow();
+    PointerGrabbedAway();
+    ASSERT_FALSE(State().pending_focus_out);
+    EXPECT_TRUE(State().ignore_focus_out);
+    Pump();
+    EXPECT_TRUE(State().ignore_focus_out);
+    TabToOther();
+    ASSERT_EQ(XmGetFocusWidget(w), other_text_);
+    ASSERT_TRUE(State().pending_focus_out);
+    EXPECT_FALSE(HiddenByTheIdleLoop());
+    EXPECT_FALSE(State().ignore_focus_out);
+    ClickText();
+    Pump();
+    ClickOther();
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+
+    // Set again by a grab, then cleared by an ordinary leave.
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    EnterArrow();
+    PointerGrabbedAway();
+    EXPECT_TRUE(State().ignore_focus_out);
+    FakeMotion(Text(w), 5, 5);
+    DispatchEvents();
+    EXPECT_FALSE(State().ignore_focus_out);
+}
+
+// With twm handling, a crossing of the list's border spares exactly the
+// next focus loss.
+TEST_F(DelayedHide, TwmCrossingSkipsOneFocusLoss) {
+    Widget w = Setup({{XmNeditable, True}, {XmNtwmHandlingOn, True}});
+    EnterList();
+    FakeMotion(Text(w), 5, 5);
+    DispatchEvents();
+    Pump();
+    EXPECT_TRUE(State().skip_focus_out);
+    EXPECT_FALSE(State().ignore_focus_out);
+    ClickOther();
+    EXPECT_EQ(losses_.calls, 1);
+    EXPECT_FALSE(State().pending_focus_out);
+    EXPECT_FALSE(State().skip_focus_out);
+    EXPECT_FALSE(HiddenByTheIdleLoop());
+    ClickText();
+    Pump();
+    ClickOther();
+    EXPECT_TRUE(State().pending_focus_out);
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+}
+
+// Arming the arrow keeps a queued hide from taking the list down only with
+// twm handling and the list up.
+TEST_F(DelayedHide, ArmingTheArrow) {
+    struct Case {
+        Boolean twm;
+        bool shown;
+        bool ignore;
+    } cases[] = {{True, true, true}, {False, true, false}, {True, false, false}};
+    for (const Case &c : cases) {
+        Widget w = Setup({{XmNeditable, True}, {XmNtwmHandlingOn, c.twm}});
+        if (!c.shown) {
+            ClickArrow(w);
+            ASSERT_FALSE(Mapped(Popup(w)));
+        }
+        // An ordinary leave of the arrow clears what an earlier arming set.
+        FakeMotion(Text(w), 5, 5);
+        DispatchEvents();
+        EnterArrow();
+        ASSERT_FALSE(State().ignore_focus_out);
+        FakeButton(true);
+        DispatchEvents();
+        EXPECT_EQ(State().ignore_focus_out != False, c.ignore)
+            << "twm " << int(c.twm) << " shown " << c.shown;
+        FakeButton(false);
+        Pump();
+        // The activation toggled the list.
+        EXPECT_EQ(Mapped(Popup(w)), !c.shown) << "twm " << int(c.twm) << " shown " << c.shown;
+        XtDestroyWidget(w);
+        XtDestroyWidget(other_text_);
+        Pump();
+    }
+}
+
+// A losing-focus notification without an event hides with no event, never
+// with a copy of an older one.
+TEST_F(DelayedHide, NoEventMeansNoEvent) {
+    Widget w = Make({{XmNeditable, True}});
+    XEvent zero{};
+    EXPECT_EQ(std::memcmp(&Part(w).focus_event, &zero, sizeof zero), 0);
+    XtDestroyWidget(w);
+    w = Setup({{XmNeditable, True}});
+    ClickOther(); // a loss with an event first
+    ASSERT_TRUE(HiddenByTheIdleLoop());
+    ClickText();
+    Pump();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    log.Clear();
+    XmTextVerifyCallbackStruct data{};
+    data.reason = XmCR_LOSING_FOCUS;
+    data.event = nullptr;
+    XtCallCallbacks(Text(w), XmNlosingFocusCallback, &data);
+    ASSERT_TRUE(State().pending_focus_out);
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+    auto calls = log.Of(XmNdropDownCallback);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+    EXPECT_FALSE(calls[0].has_event);
+}
+
+// Destroyed while its hide is queued: the work procedure goes with it (the
+// sanitizer build would see a run on freed memory), and so does the
+// handler on the top-level shell.
+TEST_F(DelayedHide, DestroyedWhileTheHideIsQueued) {
+    Widget w = Setup({{XmNeditable, True}});
+    ClickOther();
+    ASSERT_TRUE(State().pending_focus_out);
+    XtDestroyWidget(w); // outside event dispatch: at once
+    Pump();
+    // Events of the top-level shell that the handler would have taken.
+    XtResizeWidget(shell, 500, 300, 0);
+    XUnmapWindow(Other(), XtWindow(shell));
+    XMapWindow(Other(), XtWindow(shell));
+    XSync(Other(), False);
+    KeyboardGrabbedAway();
+    Pump();
+    EXPECT_TRUE(XtIsRealized(other_text_));
 }
 
 } // namespace
