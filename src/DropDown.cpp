@@ -25,14 +25,15 @@ namespace {
 class XErrorTrap {
 public:
     explicit XErrorTrap(Display *dpy) : dpy_(dpy) {
-        // Errors of earlier requests reach the application's handler first.
-        XSync(dpy_, False);
+        // Requests from here on are ours; errors of earlier ones, should
+        // they arrive during the span, are handed on by their serial.
         first_ = NextRequest(dpy_);
         outer_ = current_;
         current_ = this;
         previous_ = XSetErrorHandler(Handler);
     }
     ~XErrorTrap() {
+        // Every error of our requests is in before the handler goes.
         XSync(dpy_, False);
         XSetErrorHandler(previous_);
         current_ = outer_;
@@ -96,7 +97,12 @@ int WidgetToScreen(Widget w) {
 
 Window GetDecorationWindow(Widget w) {
     Display *dpy = XtDisplay(w);
-    Window window = XtWindow(w);
+    // Up to the widget's shell the windows are those of the widget's
+    // ancestors: the search asks the X server from the shell's window on.
+    Widget shell = w;
+    while (XtParent(shell) && !XtIsShell(shell))
+        shell = XtParent(shell);
+    Window window = XtIsRealized(shell) ? XtWindow(shell) : XtWindow(w);
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
