@@ -267,6 +267,9 @@ TEST_F(ComboBoxCreation, ReadOnlyTranslationsReplaceDelete) {
         ShowShell();
         FocusShell();
         Widget text = Text(w);
+        // A read-only text field takes text only from the combo box itself,
+        // which announces its own change first.
+        reinterpret_cast<VokComboBoxWidget>(w)->combobox.pass_verification = True;
         XmTextFieldSetString(text, const_cast<char *>("abc"));
         XmTextFieldSetInsertionPosition(text, 0);
         ASSERT_TRUE(XmProcessTraversal(text, XmTRAVERSE_CURRENT));

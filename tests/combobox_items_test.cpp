@@ -150,7 +150,10 @@ protected:
         XtFree(value);
         return s;
     }
+    // The text as the combo box itself would put it there: announced, so
+    // that a read-only text field takes it too.
     static void SetText(Widget w, const char *text) {
+        Part(w).pass_verification = True;
         XmTextFieldSetString(Text(w), const_cast<char *>(text));
     }
     static Positions Selected(Widget w) {
