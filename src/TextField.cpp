@@ -55,9 +55,7 @@ void VokComboBoxClearSelection(Widget w, Time time) {
     XmTextFieldClearSelection(Part(w).edit_ctrl, time);
 }
 
-Boolean VokComboBoxCopy(Widget w, Time time) {
-    return XmTextFieldCopy(Part(w).edit_ctrl, time);
-}
+Boolean VokComboBoxCopy(Widget w, Time time) { return XmTextFieldCopy(Part(w).edit_ctrl, time); }
 
 Boolean VokComboBoxCut(Widget w, Time time) { return XmTextFieldCut(Part(w).edit_ctrl, time); }
 
@@ -73,8 +71,7 @@ int VokComboBoxGetMaxLength(Widget w) { return XmTextFieldGetMaxLength(Part(w).e
 
 char *VokComboBoxGetSelection(Widget w) { return XmTextFieldGetSelection(Part(w).edit_ctrl); }
 
-Boolean VokComboBoxGetSelectionPosition(Widget w, XmTextPosition *left,
-                                        XmTextPosition *right) {
+Boolean VokComboBoxGetSelectionPosition(Widget w, XmTextPosition *left, XmTextPosition *right) {
     return XmTextFieldGetSelectionPosition(Part(w).edit_ctrl, left, right);
 }
 
@@ -88,8 +85,7 @@ Boolean VokComboBoxPaste(Widget w) { return XmTextFieldPaste(Part(w).edit_ctrl);
 
 Boolean VokComboBoxRemove(Widget w) { return XmTextFieldRemove(Part(w).edit_ctrl); }
 
-void VokComboBoxReplace(Widget w, XmTextPosition from_pos, XmTextPosition to_pos,
-                        char *value) {
+void VokComboBoxReplace(Widget w, XmTextPosition from_pos, XmTextPosition to_pos, char *value) {
     XmTextFieldReplace(Part(w).edit_ctrl, from_pos, to_pos, value);
 }
 
@@ -110,8 +106,7 @@ void VokComboBoxSetMaxLength(Widget w, int max_length) {
     XmTextFieldSetMaxLength(Part(w).edit_ctrl, max_length);
 }
 
-void VokComboBoxSetSelection(Widget w, XmTextPosition first, XmTextPosition last,
-                             Time time) {
+void VokComboBoxSetSelection(Widget w, XmTextPosition first, XmTextPosition last, Time time) {
     XmTextFieldSetSelection(Part(w).edit_ctrl, first, last, time);
 }
 

@@ -66,15 +66,18 @@ private:
 // applies, so that an application can swap one for the other.
 template <typename Ours, typename Motifs>
 constexpr bool kSameSignature = std::is_same_v<Ours, Motifs>;
-static_assert(kSameSignature<decltype(&VokComboBoxClearSelection), decltype(&XmTextFieldClearSelection)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxClearSelection), decltype(&XmTextFieldClearSelection)>);
 static_assert(kSameSignature<decltype(&VokComboBoxCopy), decltype(&XmTextFieldCopy)>);
 static_assert(kSameSignature<decltype(&VokComboBoxCut), decltype(&XmTextFieldCut)>);
 static_assert(kSameSignature<decltype(&VokComboBoxGetInsertionPosition),
                              decltype(&XmTextFieldGetInsertionPosition)>);
-static_assert(kSameSignature<decltype(&VokComboBoxGetLastPosition),
-                             decltype(&XmTextFieldGetLastPosition)>);
-static_assert(kSameSignature<decltype(&VokComboBoxGetMaxLength), decltype(&XmTextFieldGetMaxLength)>);
-static_assert(kSameSignature<decltype(&VokComboBoxGetSelection), decltype(&XmTextFieldGetSelection)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxGetLastPosition), decltype(&XmTextFieldGetLastPosition)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxGetMaxLength), decltype(&XmTextFieldGetMaxLength)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxGetSelection), decltype(&XmTextFieldGetSelection)>);
 static_assert(kSameSignature<decltype(&VokComboBoxGetSelectionPosition),
                              decltype(&XmTextFieldGetSelectionPosition)>);
 static_assert(kSameSignature<decltype(&VokComboBoxGetString), decltype(&XmTextFieldGetString)>);
@@ -83,15 +86,20 @@ static_assert(kSameSignature<decltype(&VokComboBoxPaste), decltype(&XmTextFieldP
 static_assert(kSameSignature<decltype(&VokComboBoxRemove), decltype(&XmTextFieldRemove)>);
 static_assert(kSameSignature<decltype(&VokComboBoxReplace), decltype(&XmTextFieldReplace)>);
 static_assert(kSameSignature<decltype(&VokComboBoxSetAddMode), decltype(&XmTextFieldSetAddMode)>);
-static_assert(kSameSignature<decltype(&VokComboBoxSetHighlight), decltype(&XmTextFieldSetHighlight)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxSetHighlight), decltype(&XmTextFieldSetHighlight)>);
 static_assert(kSameSignature<decltype(&VokComboBoxSetInsertionPosition),
                              decltype(&XmTextFieldSetInsertionPosition)>);
-static_assert(kSameSignature<decltype(&VokComboBoxSetMaxLength), decltype(&XmTextFieldSetMaxLength)>);
-static_assert(kSameSignature<decltype(&VokComboBoxSetSelection), decltype(&XmTextFieldSetSelection)>);
-static_assert(kSameSignature<decltype(&VokComboBoxShowPosition), decltype(&XmTextFieldShowPosition)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxSetMaxLength), decltype(&XmTextFieldSetMaxLength)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxSetSelection), decltype(&XmTextFieldSetSelection)>);
+static_assert(
+    kSameSignature<decltype(&VokComboBoxShowPosition), decltype(&XmTextFieldShowPosition)>);
 
 using voktest::CallbackCall;
 using voktest::CallbackLog;
+using voktest::Viewable;
 using Names = std::vector<std::string>;
 using Positions = std::vector<int>;
 
@@ -214,8 +222,8 @@ protected:
     // Puts text on the clipboard from a text field of its own, before the
     // field under test takes the primary selection.
     void OnClipboard(const char *text) {
-        Widget source = XtVaCreateManagedWidget("source", xmTextFieldWidgetClass, board, XmNy,
-                                                300, XmNvalue, text, nullptr);
+        Widget source = XtVaCreateManagedWidget("source", xmTextFieldWidgetClass, board, XmNy, 300,
+                                                XmNvalue, text, nullptr);
         Pump();
         XmTextFieldSetSelection(source, 0, XmTextFieldGetLastPosition(source), Now());
         ASSERT_TRUE(XmTextFieldCopy(source, Now()));
@@ -477,9 +485,432 @@ TEST_F(TextField, EditableChangesAreVerifiedByTheApplication) {
             EXPECT_EQ(verified[0].text, e.asked.text);
             EXPECT_EQ(TextOf(w), refused ? "hello world" : e.accepted);
             EXPECT_EQ(TextOf(w), twin_text);
-            EXPECT_EQ(Order(), refused ? Names{kModifyVerify} : (Names{kModifyVerify, kValueChanged}));
+            EXPECT_EQ(Order(),
+                      refused ? Names{kModifyVerify} : (Names{kModifyVerify, kValueChanged}));
             EXPECT_FALSE(Part(w).pass_verification);
         }
+    }
+}
+
+// A read-only combo box refuses every change through the wrappers, asking
+// no application: deletions do nothing, inserted text is the choice of the
+// item of that text (a single letter: the next item starting with it).
+// The results are those of a text field that refuses the change.
+TEST_F(TextField, ReadOnlyChangesAreChoices) {
+    struct Case {
+        Change change;
+        const char *inserted; // "" for the deletions
+        int selected;         // afterwards; the text is that item's
+        bool reported;        // selectionCallback for the choice
+    } cases[] = {
+        {{"insert item", -1, -1, 0,
+          [](Widget w, Time) {
+              VokComboBoxInsert(w, 2, const_cast<char *>("cherry"));
+              return Boolean(True);
+          },
+          [](Widget t, Time) {
+              XmTextFieldInsert(t, 2, const_cast<char *>("cherry"));
+              return Boolean(True);
+          },
+          true, false},
+         "cherry",
+         3,
+         false},
+        {{"insert letter", -1, -1, 0,
+          [](Widget w, Time) {
+              VokComboBoxInsert(w, 5, const_cast<char *>("a"));
+              return Boolean(True);
+          },
+          [](Widget t, Time) {
+              XmTextFieldInsert(t, 5, const_cast<char *>("a"));
+              return Boolean(True);
+          },
+          true, false},
+         "a",
+         1,
+         true},
+        {{"insert unknown", -1, -1, 0,
+          [](Widget w, Time) {
+              VokComboBoxInsert(w, 0, const_cast<char *>("zebra"));
+              return Boolean(True);
+          },
+          [](Widget t, Time) {
+              XmTextFieldInsert(t, 0, const_cast<char *>("zebra"));
+              return Boolean(True);
+          },
+          true, false},
+         "zebra",
+         2,
+         false},
+        {{"replace with item", -1, -1, 0,
+          [](Widget w, Time) {
+              VokComboBoxReplace(w, 0, 5, const_cast<char *>("apple"));
+              return Boolean(True);
+          },
+          [](Widget t, Time) {
+              XmTextFieldReplace(t, 0, 5, const_cast<char *>("apple"));
+              return Boolean(True);
+          },
+          true, false},
+         "apple",
+         1,
+         false},
+        {{"replace with nothing", -1, -1, 0,
+          [](Widget w, Time) {
+              VokComboBoxReplace(w, 0, 5, const_cast<char *>(""));
+              return Boolean(True);
+          },
+          [](Widget t, Time) {
+              XmTextFieldReplace(t, 0, 5, const_cast<char *>(""));
+              return Boolean(True);
+          },
+          false, false},
+         "",
+         2,
+         false},
+        {kChanges[2], "", 2, false}, // cut
+        {kChanges[3], "", 2, false}, // remove
+        {{"paste item", -1, -1, 5, [](Widget w, Time) { return VokComboBoxPaste(w); },
+          [](Widget t, Time) { return XmTextFieldPaste(t); }, true, true},
+         "cherry",
+         3,
+         false},
+    };
+    Widget w = Make();
+    ShowShell();
+    AddItems(w, kFruit);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change.name);
+        // The result a text field gives when its verification refuses.
+        Widget twin = Twin("berry");
+        OnClipboard("cherry");
+        if (c.change.sel_first >= 0)
+            XmTextFieldSetSelection(twin, c.change.sel_first, c.change.sel_last, Now());
+        refuse = true;
+        Boolean motifs;
+        {
+            MotifLosesMemory excused(c.change.inserts_text || c.change.pastes);
+            motifs = c.change.motifs(twin, Now());
+            Pump();
+        }
+        refuse = false;
+        XtDestroyWidget(twin);
+        Pump();
+
+        Start(w, "berry", 2);
+        if (c.change.sel_first >= 0)
+            XmTextFieldSetSelection(Text(w), c.change.sel_first, c.change.sel_last, Now());
+        XmTextFieldSetInsertionPosition(Text(w), c.change.insertion);
+        ClearAll();
+        Boolean ours;
+        {
+            MotifLosesMemory excused(c.change.inserts_text || c.change.pastes);
+            ours = c.change.ours(w, Now());
+            Pump();
+        }
+        EXPECT_EQ(ours, motifs) << "the text field's result, unchanged";
+        EXPECT_EQ(verified.size(), 0u) << "the application is not asked";
+        EXPECT_EQ(Selected(w), Positions{c.selected});
+        EXPECT_EQ(TextOf(w), kFruit[c.selected - 1]) << "never the inserted text itself";
+        auto sel = log.Of(kSelection);
+        if (c.reported) {
+            ASSERT_EQ(sel.size(), 1u);
+            EXPECT_EQ(sel[0].index, c.selected);
+        } else {
+            EXPECT_EQ(sel.size(), 0u);
+        }
+        if (*c.inserted == '\0') {
+            EXPECT_EQ(Order(), Names{}) << "a deletion is refused and nothing else";
+        }
+        EXPECT_FALSE(Part(w).pass_verification);
+    }
+}
+
+// --- Setting the text ----------------------------------------------------
+
+// The combo box's own change, in editable and read-only boxes alike: never
+// offered to modifyVerifyCallback, reported to valueChangedCallback, and
+// followed by the selection of the first item of exactly that text.
+TEST_F(TextField, SetStringIsTheComboBoxsOwnChange) {
+    struct Case {
+        Boolean editable;
+        const char *before;
+        int selected_before;
+        const char *string; // nullptr: NULL
+        const char *after;
+        Positions selected;
+    } cases[] = {
+        {True, "berry", 2, nullptr, "", {}},
+        {True, "berry", 2, "", "", {}},
+        {True, "", 0, nullptr, "", {}},
+        {True, "typed", 0, "cherry", "cherry", {3}},
+        {True, "berry", 2, "zebra", "zebra", {}},
+        {False, "berry", 2, nullptr, "", {}},
+        {False, "berry", 2, "", "", {}},
+        {False, "", 0, "", "", {}},
+        {False, "", 0, "cherry", "cherry", {3}},
+        {False, "berry", 2, "zebra", "zebra", {}},
+        {False, "berry", 2, "apple", "apple", {1}}, // the first of two
+        {False, "berry", 2, "Apple", "Apple", {}},  // case matters
+        {False, "berry", 2, "berry", "berry", {2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.editable ? "editable, " : "read-only, ") + c.before + " -> " +
+                     (c.string ? c.string : "NULL"));
+        Widget w = Make({{XmNeditable, c.editable}});
+        AddItems(w, {"apple", "berry", "cherry", "apple"});
+        Start(w, c.before, c.selected_before);
+        // The string stays the caller's, and may be a literal.
+        std::vector<char> copy;
+        if (c.string)
+            copy.assign(c.string, c.string + std::strlen(c.string) + 1);
+        VokComboBoxSetString(w, c.string ? copy.data() : nullptr);
+        EXPECT_EQ(TextOf(w), c.after);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(Order(), Names{kValueChanged});
+        EXPECT_EQ(verified.size(), 0u);
+        EXPECT_FALSE(Part(w).pass_verification) << "the permit was for this change only";
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// The permit is spent on the one change: the user's next keystroke in a
+// read-only box is refused again, in an editable one offered to the
+// application again.
+TEST_F(TextField, SetStringLetsOnlyItsOwnChangePass) {
+    for (Boolean editable : {False, True}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        Widget w = Make({{XmNeditable, editable}});
+        AddItems(w, kFruit);
+        ShowShell();
+        FocusShell();
+        ASSERT_TRUE(XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT));
+        Pump();
+        for (const char *string : {static_cast<const char *>(nullptr), "", "zebra"}) {
+            SCOPED_TRACE(string ? string : "NULL");
+            VokComboBoxSetString(w, const_cast<char *>(string));
+            const std::string set = TextOf(w);
+            XmTextFieldSetInsertionPosition(Text(w), XmTextFieldGetLastPosition(Text(w)));
+            ClearAll();
+            refuse = editable;
+            {
+                MotifLosesMemory refused_letter;
+                TypeText("q");
+            }
+            refuse = false;
+            EXPECT_EQ(TextOf(w), set);
+            EXPECT_EQ(verified.size(), editable ? 1u : 0u);
+        }
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// --- Taking the choice back ------------------------------------------------
+
+TEST_F(TextField, ClearItemSelection) {
+    struct Case {
+        const char *what;
+        unsigned char policy;
+        Boolean editable;
+        int selected_before;
+        const char *text_before;
+        Positions selected;
+        const char *text;
+        Names calls;
+        int reason; // of the selection or unselection record
+    } cases[] = {
+        {"single, selected",
+         XmSINGLE_SELECT,
+         False,
+         2,
+         "berry",
+         {},
+         "",
+         {kValueChanged, kUnselection},
+         XmCR_UNSELECT},
+        {"single, selected, editable",
+         XmSINGLE_SELECT,
+         True,
+         2,
+         "berry",
+         {},
+         "",
+         {kValueChanged, kUnselection},
+         XmCR_UNSELECT},
+        {"browse, selected",
+         XmBROWSE_SELECT,
+         False,
+         2,
+         "berry",
+         {2},
+         "berry",
+         {kSelection},
+         XmCR_BROWSE_SELECT},
+        {"browse, selected, editable",
+         XmBROWSE_SELECT,
+         True,
+         3,
+         "cherry",
+         {3},
+         "cherry",
+         {kSelection},
+         XmCR_BROWSE_SELECT},
+        {"multiple, selected",
+         XmMULTIPLE_SELECT,
+         False,
+         1,
+         "apple",
+         {1},
+         "apple",
+         {kSelection},
+         XmCR_BROWSE_SELECT},
+        {"extended, selected",
+         XmEXTENDED_SELECT,
+         False,
+         1,
+         "apple",
+         {1},
+         "apple",
+         {kSelection},
+         XmCR_BROWSE_SELECT},
+        {"single, nothing selected",
+         XmSINGLE_SELECT,
+         False,
+         0,
+         "zebra",
+         {},
+         "",
+         {kValueChanged},
+         0},
+        {"browse, nothing selected",
+         XmBROWSE_SELECT,
+         False,
+         0,
+         "zebra",
+         {},
+         "",
+         {kValueChanged},
+         0},
+        {"browse, nothing selected, editable",
+         XmBROWSE_SELECT,
+         True,
+         0,
+         "typed",
+         {},
+         "",
+         {kValueChanged},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget w = Make({{XmNselectionPolicy, c.policy}, {XmNeditable, c.editable}});
+        AddItems(w, kFruit);
+        Start(w, c.text_before, c.selected_before);
+        VokComboBoxClearItemSelection(w);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        EXPECT_EQ(Order(), c.calls);
+        EXPECT_EQ(verified.size(), 0u);
+        for (const CallbackCall &call : log.calls()) {
+            if (call.list == kValueChanged)
+                continue;
+            EXPECT_EQ(call.reason, c.reason);
+            EXPECT_FALSE(call.has_event);
+            if (call.list == kSelection) {
+                EXPECT_EQ(call.index, c.selected_before);
+                XmStringTable items = nullptr;
+                XtVaGetValues(List(w), XmNitems, &items, nullptr);
+                EXPECT_EQ(call.value, items[c.selected_before - 1]) << "the list's own item";
+            }
+        }
+        if (c.selected_before != 0) {
+            EXPECT_EQ(Part(w).last_selection, 0);
+        }
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// An empty list has nothing to take back: the text goes, nobody is told.
+TEST_F(TextField, ClearItemSelectionOnAnEmptyList) {
+    for (unsigned char policy : {XmSINGLE_SELECT, XmBROWSE_SELECT}) {
+        SCOPED_TRACE(static_cast<int>(policy));
+        Widget w = Make({{XmNselectionPolicy, policy}});
+        Start(w, "left over", 0);
+        VokComboBoxClearItemSelection(w);
+        EXPECT_EQ(TextOf(w), "");
+        EXPECT_EQ(Order(), Names{kValueChanged});
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// --- Popping the list: the names say the reverse --------------------------
+
+// VokComboBoxHideList pops the drop-down list up and VokComboBoxShowList
+// pops it down, each once: called again in the same state, nothing happens.
+TEST_F(TextField, HideListPopsUpAndShowListPopsDown) {
+    Widget w = Make();
+    AddItems(w, kFruit);
+    ShowShell();
+    Widget popup = Popup(w);
+    Widget arrow = VokComboBoxGetArrowWidget(w);
+    auto direction = [&] {
+        unsigned char d = 0;
+        XtVaGetValues(arrow, XmNarrowDirection, &d, nullptr);
+        return d;
+    };
+    ASSERT_FALSE(Viewable(popup));
+
+    struct Step {
+        const char *call;
+        void (*fn)(Widget);
+        bool shown;
+        std::vector<int> reasons;
+    } steps[] = {
+        {"ShowList while hidden", VokComboBoxShowList, false, {}},
+        {"HideList", VokComboBoxHideList, true, {XmCR_SHOW_LIST}},
+        {"HideList again", VokComboBoxHideList, true, {}},
+        {"ShowList", VokComboBoxShowList, false, {XmCR_HIDE_LIST}},
+        {"ShowList again", VokComboBoxShowList, false, {}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.call);
+        ClearAll();
+        s.fn(w);
+        Pump();
+        EXPECT_EQ(Viewable(popup), s.shown);
+        EXPECT_EQ(static_cast<bool>(Part(w).list_visible), s.shown);
+        EXPECT_EQ(direction(), s.shown ? XmARROW_UP : XmARROW_DOWN);
+        std::vector<int> reasons;
+        for (const CallbackCall &call : log.calls()) {
+            EXPECT_EQ(call.list, kDropDown);
+            EXPECT_FALSE(call.has_event);
+            reasons.push_back(call.reason);
+        }
+        EXPECT_EQ(reasons, s.reasons);
+    }
+}
+
+// A static list stands in the combo box: neither function moves it or
+// calls anything.
+TEST_F(TextField, StaticListIgnoresShowAndHide) {
+    Widget w = Make({{XmNstaticList, True}});
+    AddItems(w, kFruit);
+    ShowShell();
+    Widget scrolled = XtParent(VokComboBoxGetListWidget(w));
+    ASSERT_TRUE(Viewable(scrolled));
+    const voktest::Rect where = voktest::WindowGeometry(scrolled);
+    for (void (*fn)(Widget) : {VokComboBoxHideList, VokComboBoxShowList, VokComboBoxHideList}) {
+        ClearAll();
+        fn(w);
+        Pump();
+        EXPECT_TRUE(Viewable(scrolled));
+        EXPECT_EQ(voktest::WindowGeometry(scrolled), where);
+        EXPECT_FALSE(Part(w).list_visible);
+        EXPECT_EQ(Order(), Names{});
     }
 }
 
