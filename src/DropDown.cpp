@@ -40,19 +40,11 @@ public:
     XErrorTrap(const XErrorTrap &) = delete;
     XErrorTrap &operator=(const XErrorTrap &) = delete;
 
-    // True once one of the trapped requests has failed (so far).
-    bool Failed() {
-        XSync(dpy_, False);
-        return failed_;
-    }
-
 private:
     static int Handler(Display *dpy, XErrorEvent *error) {
         for (XErrorTrap *trap = current_; trap; trap = trap->outer_) {
-            if (dpy == trap->dpy_ && error->serial >= trap->first_) {
-                trap->failed_ = true;
-                return 0;
-            }
+            if (dpy == trap->dpy_ && error->serial >= trap->first_)
+                return 0; // ours: swallowed
             if (!trap->outer_ && trap->previous_)
                 return trap->previous_(dpy, error);
         }
@@ -64,7 +56,6 @@ private:
     unsigned long first_ = 0;
     XErrorTrap *outer_ = nullptr;
     XErrorHandler previous_ = nullptr;
-    bool failed_ = false;
 };
 
 void CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
@@ -159,8 +150,8 @@ void DoDropDownLayout(Widget w) {
     // floats over its own window but not over every other.
     Display *dpy = XtDisplay(w);
     XErrorTrap trap(dpy);
-    Window frame = GetDecorationWindow(w);
-    if (frame == None || trap.Failed())
+    Window frame = GetDecorationWindow(w); // None when a window of the walk went away
+    if (frame == None)
         return;
     XWindowChanges changes{};
     changes.sibling = frame;

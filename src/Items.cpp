@@ -142,8 +142,7 @@ void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
 }
 
-void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count,
-                                   int position) {
+void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
 }
 
@@ -183,14 +182,12 @@ void VokComboBoxDeleteAllItems(Widget w) {
     vok::UpdateComboBox(w, 0, True);
 }
 
-void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count,
-                             XmString *new_items) {
+void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmString *new_items) {
     XmListReplaceItems(Part(w).list_ctrl, old_items, item_count, new_items);
     vok::UpdateComboBox(w, VokComboBoxGetSelectedPos(w), False);
 }
 
-void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count,
-                                int position) {
+void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, int position) {
     const int selected = VokComboBoxGetSelectedPos(w);
     XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
     if (vok::Replaced(selected, item_count, position))
@@ -209,12 +206,9 @@ Boolean VokComboBoxItemExists(Widget w, XmString item) {
     return XmListItemExists(Part(w).list_ctrl, item);
 }
 
-int VokComboBoxItemPos(Widget w, XmString item) {
-    return XmListItemPos(Part(w).list_ctrl, item);
-}
+int VokComboBoxItemPos(Widget w, XmString item) { return XmListItemPos(Part(w).list_ctrl, item); }
 
-Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list,
-                               int *position_count) {
+Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int *position_count) {
     return XmListGetMatchPos(Part(w).list_ctrl, item, position_list, position_count);
 }
 

@@ -1,0 +1,848 @@
+// The combo box's item list functions: sorted insertion by byte order and
+// by the application's sortingCallback, and the bookkeeping that keeps the
+// list's selection and the text field in step after items are added,
+// deleted, replaced and selected, in editable and read-only combo boxes.
+
+#include "VokTest.h"
+
+#include <Vok/ComboBoxP.h>
+
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using voktest::CallbackLog;
+using Texts = std::vector<std::string>;
+using Positions = std::vector<int>;
+
+constexpr const char *kSelection = "selectionCallback";
+constexpr const char *kValueChanged = "valueChangedCallback";
+
+// An XmString the test owns.
+class Str {
+public:
+    explicit Str(const std::string &text)
+        : s_(XmStringCreateLocalized(const_cast<char *>(text.c_str()))) {}
+    // A string whose only segment is in a character set other than the
+    // default one: it has no text for the default set.
+    static Str Foreign(const std::string &text) {
+        return Str(
+            XmStringCreate(const_cast<char *>(text.c_str()), const_cast<char *>("ISO8859-1")));
+    }
+    ~Str() { XmStringFree(s_); }
+    Str(Str &&o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    Str(const Str &) = delete;
+    Str &operator=(const Str &) = delete;
+    operator XmString() const { return s_; }
+
+private:
+    explicit Str(XmString s) : s_(s) {}
+    XmString s_;
+};
+
+// Owned strings and the plain array the list functions take.
+struct StrArray {
+    explicit StrArray(const Texts &texts) {
+        for (const auto &t : texts)
+            owned.emplace_back(t);
+        for (const auto &s : owned)
+            array.push_back(s);
+    }
+    std::vector<Str> owned;
+    std::vector<XmString> array;
+    XmString *data() { return array.data(); }
+    int size() const { return static_cast<int>(array.size()); }
+};
+
+std::string TextOfItem(XmString item) {
+    char *text = nullptr;
+    if (!XmStringGetLtoR(item, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text))
+        return "<no text>";
+    std::string s = text;
+    XtFree(text);
+    return s;
+}
+
+class Items : public voktest::XTestCase {
+protected:
+    using Resources = std::vector<std::pair<const char *, XtArgVal>>;
+    Widget Make(Resources resources = {}) {
+        std::vector<Arg> args;
+        for (auto &[n, v] : resources) {
+            Arg a;
+            XtSetArg(a, const_cast<String>(n), v);
+            args.push_back(a);
+        }
+        Widget w = XmCreateComboBox(board, const_cast<char *>("combo"), args.data(),
+                                    static_cast<Cardinal>(args.size()));
+        XtManageChild(w);
+        log.Record(w, kSelection, CallbackLog::Kind::Selection);
+        log.Record(w, kValueChanged);
+        return w;
+    }
+    Widget MakeWith(const Texts &texts, Resources resources = {}) {
+        Widget w = Make(std::move(resources));
+        StrArray items(texts);
+        XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);
+        return w;
+    }
+
+    static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
+    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
+    static VokComboBoxPart &Part(Widget w) {
+        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
+    }
+    static Texts ItemsOf(Widget w) {
+        XmStringTable items = nullptr;
+        int count = 0;
+        XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
+        Texts out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(TextOfItem(items[i]));
+        return out;
+    }
+    static XmString Item(Widget w, int pos) {
+        XmStringTable items = nullptr;
+        XtVaGetValues(List(w), XmNitems, &items, nullptr);
+        return items[pos - 1];
+    }
+    static std::string TextOf(Widget w) {
+        char *value = XmTextFieldGetString(Text(w));
+        std::string s = value ? value : "";
+        XtFree(value);
+        return s;
+    }
+    // The text as the combo box itself would put it there: announced, so
+    // that a read-only text field takes it too.
+    static void SetText(Widget w, const char *text) {
+        Part(w).pass_verification = True;
+        XmTextFieldSetString(Text(w), const_cast<char *>(text));
+    }
+    static Positions Selected(Widget w) {
+        int *positions = nullptr, count = 0;
+        Positions out;
+        if (XmListGetSelectedPos(List(w), &positions, &count)) {
+            out.assign(positions, positions + count);
+            XtFree(reinterpret_cast<char *>(positions));
+        }
+        return out;
+    }
+    static int Top(Widget w) {
+        int top = 0;
+        XtVaGetValues(List(w), XmNtopItemPosition, &top, nullptr);
+        return top;
+    }
+    std::vector<std::string> Order() const {
+        std::vector<std::string> out;
+        for (const auto &c : log.calls())
+            out.push_back(c.list);
+        return out;
+    }
+};
+
+// --- Sorted insertion -------------------------------------------------------
+
+// What a sortingCallback saw on one call.
+struct SortCall {
+    int operation = 0;
+    int reason = 0;
+    XEvent *event = nullptr;
+    XmString item = nullptr;
+    XtPointer item_internal = nullptr;
+    int result = 0; // as the call found it
+    const void *record = nullptr;
+};
+
+// An application's comparison: byte order of the texts, the new item's text
+// held in item_internal from INIT to DONE; or one that never sets result.
+struct Sorter {
+    enum class Mode { ByteOrder, NeverSets } mode = Mode::ByteOrder;
+    std::vector<SortCall> calls;
+    Texts compared;    // the list items' texts, one per COMPARE
+    int left_over = 0; // item_internal texts not freed by a DONE
+
+    static void Called(Widget, XtPointer client, XtPointer call) {
+        auto *self = static_cast<Sorter *>(client);
+        auto *r = static_cast<VokComboBoxSortingCallbackStruct *>(call);
+        self->calls.push_back(
+            {r->operation, r->reason, r->event, r->item, r->item_internal, r->result, r});
+        if (self->mode == Mode::NeverSets)
+            return;
+        switch (r->operation) {
+        case XmOP_INIT:
+            r->item_internal = XtNewString(TextOfItem(r->item).c_str());
+            ++self->left_over;
+            break;
+        case XmOP_COMPARE: {
+            std::string other = TextOfItem(r->item);
+            self->compared.push_back(other);
+            int c = std::strcmp(static_cast<char *>(r->item_internal), other.c_str());
+            // A value other than 1, so that the preset of the next call shows.
+            r->result = c < 0 ? -7 : c > 0 ? 7 : 0;
+            break;
+        }
+        case XmOP_DONE:
+            XtFree(static_cast<char *>(r->item_internal));
+            --self->left_over;
+            break;
+        }
+    }
+    int Count(int operation) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const SortCall &c) {
+            return c.operation == operation;
+        }));
+    }
+};
+
+TEST_F(Items, SortedInsertionIntoAnEmptyListCallsNothing) {
+    for (bool with_callback : {false, true}) {
+        SCOPED_TRACE(with_callback);
+        Widget w = Make({{XmNsorted, True}});
+        Sorter sorter;
+        if (with_callback)
+            XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+        VokComboBoxAddItem(w, Str("only"), 7);
+        EXPECT_EQ(ItemsOf(w), Texts{"only"});
+        EXPECT_TRUE(sorter.calls.empty()) << "not even XmOP_INIT";
+        XtDestroyWidget(w);
+    }
+}
+
+// The same searches by the widget's byte order and by an application's byte
+// order: the same places, and through the callback the items compared.
+TEST_F(Items, SortedInsertionPlaces) {
+    struct Case {
+        Texts list;
+        std::string item;
+        int position;
+        Texts compared;
+    } cases[] = {
+        {{"b", "d"}, "c", 2, {"b", "d"}},
+        // The first comparison meets the equal item: right after it.
+        {{"a", "b", "c"}, "b", 3, {"b"}},
+        // Among equal items the search stops at the first one it meets.
+        {{"b", "b", "b", "b"}, "b", 3, {"b"}},
+        {{"a", "b", "b", "b", "c"}, "b", 4, {"b"}},
+        // Bytes: capitals sort before small letters.
+        {{"a"}, "B", 1, {"a"}},
+        {{"B"}, "a", 2, {"B"}},
+        {{"apple", "apricot"}, "apples", 2, {"apple", "apricot"}},
+        {{"a", "c", "e", "g", "i", "k", "m"}, "0", 1, {"g", "c", "a"}},
+        {{"a", "c", "e", "g", "i", "k", "m"}, "z", 8, {"g", "k", "m"}},
+        {{"a", "c", "e", "g", "i", "k", "m"}, "j", 6, {"g", "k", "i"}},
+    };
+    for (bool with_callback : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE((with_callback ? "callback, " : "text, ") + c.item);
+            Widget w = MakeWith(c.list, {{XmNsorted, True}});
+            Sorter sorter;
+            if (with_callback)
+                XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+            // The position given is ignored.
+            VokComboBoxAddItem(w, Str(c.item), 1);
+            Texts expected = c.list;
+            expected.insert(expected.begin() + (c.position - 1), c.item);
+            EXPECT_EQ(ItemsOf(w), expected);
+            if (with_callback) {
+                EXPECT_EQ(sorter.compared, c.compared);
+                EXPECT_EQ(sorter.left_over, 0);
+            }
+            XtDestroyWidget(w);
+        }
+    }
+}
+
+// Without text in the default character set an item compares as the empty
+// string, on either side of the comparison.
+TEST_F(Items, TextModeComparesAnItemWithoutTextAsEmpty) {
+    {
+        Widget w = Make({{XmNsorted, True}});
+        XmListAddItemUnselected(List(w), Str::Foreign("zebra"), 0);
+        VokComboBoxAddItem(w, Str("apple"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "apple"}));
+        XtDestroyWidget(w);
+    }
+    {
+        Widget w = MakeWith({"apple", "banana"}, {{XmNsorted, True}});
+        VokComboBoxAddItem(w, Str::Foreign("zebra"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "apple", "banana"}));
+        // Two texts that are both missing are equal: after the one met.
+        VokComboBoxAddItem(w, Str::Foreign("yak"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "<no text>", "apple", "banana"}));
+        XtDestroyWidget(w);
+    }
+}
+
+// One record for the whole insertion: INIT with the new item and a zeroed
+// record, one COMPARE per comparison with result preset to 1, DONE with the
+// last item compared; what the callback stores stays until DONE.
+TEST_F(Items, SortingCallbackProtocol) {
+    Widget w = MakeWith({"a", "c", "e", "g", "i", "k", "m"}, {{XmNsorted, True}});
+    Sorter sorter;
+    XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+    Str item("j");
+    VokComboBoxAddItem(w, item, 0);
+    ASSERT_EQ(sorter.calls.size(), 5u);
+
+    const SortCall &init = sorter.calls.front();
+    EXPECT_EQ(init.operation, XmOP_INIT);
+    EXPECT_EQ(init.item, static_cast<XmString>(item)) << "the caller's own string";
+    EXPECT_EQ(init.item_internal, nullptr);
+    EXPECT_EQ(init.result, 0);
+
+    XtPointer internal = sorter.calls[1].item_internal;
+    EXPECT_NE(internal, nullptr);
+    // "g", "k" and "i", where they stand after the insertion.
+    const int compared_pos[] = {4, 7, 5};
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const SortCall &c = sorter.calls[i];
+        EXPECT_EQ(c.operation, XmOP_COMPARE);
+        EXPECT_EQ(c.result, 1) << "preset, whatever the last call left";
+        EXPECT_EQ(c.item_internal, internal);
+        EXPECT_EQ(c.item, Item(w, compared_pos[i - 1])) << "the list's own string";
+    }
+    const SortCall &done = sorter.calls.back();
+    EXPECT_EQ(done.operation, XmOP_DONE);
+    EXPECT_EQ(done.item, sorter.calls[3].item) << "the last item compared";
+    EXPECT_EQ(done.item_internal, internal);
+    EXPECT_EQ(done.result, 7) << "the callback's last answer, not rewritten";
+
+    for (const SortCall &c : sorter.calls) {
+        EXPECT_EQ(c.reason, XmCR_SORTING);
+        EXPECT_EQ(c.event, nullptr);
+        EXPECT_EQ(c.record, sorter.calls.front().record) << "one record";
+    }
+    EXPECT_EQ(sorter.left_over, 0);
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "c", "e", "g", "i", "j", "k", "m"}));
+}
+
+// The comparison is the callbacks' answer as they leave it: a later
+// callback that sets nothing keeps an earlier one's result.
+TEST_F(Items, SortingCallbacksShareTheResult) {
+    Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+    Sorter sorter, silent;
+    silent.mode = Sorter::Mode::NeverSets;
+    XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+    XtAddCallback(w, XmNsortingCallback, Sorter::Called, &silent);
+    VokComboBoxAddItem(w, Str("a"), 0);
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "d"}));
+    ASSERT_EQ(silent.calls.size(), 3u);
+    EXPECT_EQ(silent.calls[1].result, -7) << "the second callback sees the first one's answer";
+}
+
+// A callback that never answers leaves the preset: every new item goes last.
+TEST_F(Items, SortingCallbackThatNeverSetsResultAppends) {
+    Widget w = MakeWith({"m"}, {{XmNsorted, True}});
+    Sorter sorter;
+    sorter.mode = Sorter::Mode::NeverSets;
+    XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+    Texts expected{"m"};
+    for (const char *t : {"a", "z", "b", "m", "A"}) {
+        SCOPED_TRACE(t);
+        sorter.calls.clear();
+        VokComboBoxAddItem(w, Str(t), 1);
+        expected.push_back(t);
+        EXPECT_EQ(ItemsOf(w), expected);
+        EXPECT_EQ(sorter.Count(XmOP_INIT), 1);
+        EXPECT_EQ(sorter.Count(XmOP_DONE), 1);
+        EXPECT_GE(sorter.Count(XmOP_COMPARE), 1);
+    }
+}
+
+int FloorLog2(int n) {
+    int r = 0;
+    while (n > 1) {
+        n /= 2;
+        ++r;
+    }
+    return r;
+}
+
+// A few hundred random insertions, duplicates among them: the list stays
+// sorted in both modes, and no insertion makes more than floor(log2 n) + 1
+// comparisons.
+TEST_F(Items, SortedInsertionsStaySortedWithinTheComparisonBound) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> length(1, 4), letter(0, 4);
+    const char alphabet[] = "abcAB";
+    Texts words;
+    for (int i = 0; i < 300; ++i) {
+        std::string word;
+        for (int n = length(random); n > 0; --n)
+            word += alphabet[letter(random)];
+        words.push_back(word);
+    }
+    Texts sorted_words = words;
+    std::sort(sorted_words.begin(), sorted_words.end());
+    ASSERT_NE(std::adjacent_find(sorted_words.begin(), sorted_words.end()), sorted_words.end())
+        << "equal items among them";
+
+    Widget by_text = Make({{XmNsorted, True}});
+    Widget by_callback = Make({{XmNsorted, True}});
+    Sorter sorter;
+    XtAddCallback(by_callback, XmNsortingCallback, Sorter::Called, &sorter);
+    int most = 0;
+    for (size_t n = 0; n < words.size(); ++n) {
+        Str item(words[n]);
+        VokComboBoxAddItem(by_text, item, 0);
+        sorter.calls.clear();
+        VokComboBoxAddItem(by_callback, item, 0);
+        if (n == 0) {
+            ASSERT_TRUE(sorter.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(sorter.Count(XmOP_INIT), 1) << n;
+        ASSERT_EQ(sorter.Count(XmOP_DONE), 1) << n;
+        ASSERT_EQ(sorter.calls.front().operation, XmOP_INIT);
+        ASSERT_EQ(sorter.calls.back().operation, XmOP_DONE);
+        const int comparisons = sorter.Count(XmOP_COMPARE);
+        ASSERT_GE(comparisons, 1) << n;
+        ASSERT_LE(comparisons, FloorLog2(static_cast<int>(n)) + 1) << "with " << n << " items";
+        most = std::max(most, comparisons);
+    }
+    EXPECT_EQ(ItemsOf(by_text), sorted_words);
+    EXPECT_EQ(ItemsOf(by_callback), sorted_words);
+    EXPECT_EQ(sorter.left_over, 0);
+    // The bound is reached, not only respected.
+    EXPECT_EQ(most, FloorLog2(299) + 1);
+}
+
+// --- Additions ----------------------------------------------------------------
+
+// Only VokComboBoxAddItem sorts; the others insert where they are told.
+TEST_F(Items, OnlyAddItemSorts) {
+    Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+    VokComboBoxAddItemUnselected(w, Str("z1"), 1);
+    EXPECT_EQ(ItemsOf(w), (Texts{"z1", "b", "d"}));
+    StrArray two({"z2", "z3"});
+    VokComboBoxAddItems(w, two.data(), two.size(), 2);
+    EXPECT_EQ(ItemsOf(w), (Texts{"z1", "z2", "z3", "b", "d"}));
+    StrArray one({"a0"});
+    VokComboBoxAddItemsUnselected(w, one.data(), one.size(), 0);
+    EXPECT_EQ(ItemsOf(w), (Texts{"z1", "z2", "z3", "b", "d", "a0"}));
+
+    Widget unsorted = MakeWith({"b", "d"});
+    VokComboBoxAddItem(unsorted, Str("z"), 1);
+    VokComboBoxAddItem(unsorted, Str("a"), 0);
+    EXPECT_EQ(ItemsOf(unsorted), (Texts{"z", "b", "d", "a"}));
+}
+
+// An insertion before the selected item moves it; VokComboBoxAddItem and
+// VokComboBoxAddItems put the selection back on the old position number,
+// the unselected additions let it move with its item.  The text field keeps
+// its text in every case.
+TEST_F(Items, AdditionsKeepTheSelectedPositionNumber) {
+    enum Fn { AddItem, AddItems, AddItemUnselected, AddItemsUnselected };
+    struct Case {
+        Fn fn;
+        int position;
+        Positions selected;
+    } cases[] = {
+        {AddItem, 1, {2}},           {AddItems, 1, {2}},
+        {AddItemUnselected, 1, {3}}, {AddItemsUnselected, 1, {4}},
+        {AddItem, 0, {2}},           {AddItems, 0, {2}},
+    };
+    for (bool editable : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.fn) + (editable ? " editable" : " read-only") + " at " +
+                         std::to_string(c.position));
+            Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+            VokComboBoxSelectPos(w, 2, False);
+            ASSERT_EQ(TextOf(w), "b");
+            log.Clear();
+            Str one("x");
+            StrArray two({"x", "y"});
+            switch (c.fn) {
+            case AddItem: VokComboBoxAddItem(w, one, c.position); break;
+            case AddItems: VokComboBoxAddItems(w, two.data(), two.size(), c.position); break;
+            case AddItemUnselected: VokComboBoxAddItemUnselected(w, one, c.position); break;
+            case AddItemsUnselected:
+                VokComboBoxAddItemsUnselected(w, two.data(), two.size(), c.position);
+                break;
+            }
+            EXPECT_EQ(Selected(w), c.selected);
+            EXPECT_EQ(TextOf(w), "b");
+            EXPECT_EQ(Order(), std::vector<std::string>{}) << "no callback";
+            XtDestroyWidget(w);
+        }
+    }
+}
+
+// A sorted insertion before the selected item: the selection stays on the
+// position number, which now holds the item before it.
+TEST_F(Items, SortedAdditionBeforeTheSelectionKeepsItsNumber) {
+    Widget w = MakeWith({"b", "d", "f"}, {{XmNsorted, True}});
+    VokComboBoxSelectPos(w, 2, False);
+    ASSERT_EQ(TextOf(w), "d");
+    VokComboBoxAddItem(w, Str("a"), 0);
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "d", "f"}));
+    EXPECT_EQ(Selected(w), Positions{2});
+    EXPECT_EQ(TextOf(w), "d");
+}
+
+// --- Deletions ------------------------------------------------------------------
+
+// Deleting the selected item: a read-only combo box selects and shows the
+// item that moves into its place, or the new last item; an editable one
+// keeps its text.  Position 0 is the last item, like any other position.
+TEST_F(Items, DeletePosResynchronises) {
+    struct Case {
+        bool editable;
+        int select; // 0: nothing selected
+        int remove;
+        Texts items;
+        Positions selected;
+        std::string text;
+    } cases[] = {
+        {false, 2, 2, {"a", "c", "d"}, {2}, "c"},
+        {false, 4, 4, {"a", "b", "c"}, {3}, "c"},
+        {false, 4, 0, {"a", "b", "c"}, {3}, "c"},
+        {false, 2, 3, {"a", "b", "d"}, {2}, "b"},
+        {false, 2, 1, {"b", "c", "d"}, {1}, "b"},
+        // Nothing selected: deleting the last item through 0 selects nothing.
+        {false, 0, 0, {"a", "b", "c"}, {}, ""},
+        {true, 2, 2, {"a", "c", "d"}, {}, "b"},
+        {true, 4, 0, {"a", "b", "c"}, {}, "d"},
+        {true, 2, 3, {"a", "b", "d"}, {2}, "b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", selected " +
+                     std::to_string(c.select) + ", delete " + std::to_string(c.remove));
+        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        if (c.select)
+            VokComboBoxSelectPos(w, c.select, False);
+        log.Clear();
+        VokComboBoxDeletePos(w, c.remove);
+        EXPECT_EQ(ItemsOf(w), c.items);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        EXPECT_TRUE(log.Of(kSelection).empty());
+        XtDestroyWidget(w);
+    }
+}
+
+TEST_F(Items, DeletingTheOnlySelectedItemKeepsTheText) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        Widget w = MakeWith({"solo"}, {{XmNeditable, editable}});
+        VokComboBoxSelectPos(w, 1, False);
+        ASSERT_EQ(TextOf(w), "solo");
+        ASSERT_EQ(Part(w).last_selection, 1);
+        VokComboBoxDeletePos(w, 1);
+        EXPECT_EQ(ItemsOf(w), Texts{});
+        EXPECT_EQ(TextOf(w), "solo");
+        EXPECT_EQ(Part(w).last_selection, editable ? 1 : 0);
+        XtDestroyWidget(w);
+    }
+}
+
+TEST_F(Items, DeleteAllItemsEmptiesOnlyAReadOnlyText) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+        VokComboBoxSelectPos(w, 2, False);
+        ASSERT_EQ(TextOf(w), "b");
+        VokComboBoxDeleteAllItems(w);
+        EXPECT_EQ(ItemsOf(w), Texts{});
+        EXPECT_EQ(Selected(w), Positions{});
+        EXPECT_EQ(TextOf(w), editable ? "b" : "");
+        XtDestroyWidget(w);
+    }
+}
+
+// Each of the deletions re-synchronises: the selection follows into the
+// items that move up, and a read-only text field shows each in turn.
+TEST_F(Items, DeleteItemsPosDeletesTheRange) {
+    struct Case {
+        bool editable;
+        int select;
+        Positions selected;
+        std::string text;
+    } cases[] = {
+        {false, 0, {}, ""},   {false, 1, {1}, "a"}, {false, 3, {2}, "e"}, {false, 5, {2}, "e"},
+        {false, 6, {3}, "f"}, {true, 3, {}, "c"},   {true, 6, {3}, "f"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", selected " +
+                     std::to_string(c.select));
+        Widget w = MakeWith({"a", "b", "c", "d", "e", "f"}, {{XmNeditable, c.editable}});
+        if (c.select)
+            VokComboBoxSelectPos(w, c.select, False);
+        VokComboBoxDeleteItemsPos(w, 3, 2);
+        EXPECT_EQ(ItemsOf(w), (Texts{"a", "e", "f"}));
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+    Widget w = MakeWith({"a", "b"});
+    VokComboBoxDeleteItemsPos(w, 0, 1);
+    VokComboBoxDeleteItemsPos(w, -2, 1);
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "b"}));
+}
+
+// VokComboBoxDeleteItem goes through the position of the first equal item;
+// an item the list does not hold changes and reports nothing.
+TEST_F(Items, DeleteItemByItsFirstPosition) {
+    Widget w = MakeWith({"a", "b", "c", "b"});
+    VokComboBoxSelectPos(w, 2, False);
+    VokComboBoxDeleteItem(w, Str("zzz"));
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "c", "b"}));
+    EXPECT_EQ(Selected(w), Positions{2});
+    VokComboBoxDeleteItem(w, Str("b"));
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "c", "b"}));
+    EXPECT_EQ(Selected(w), Positions{2});
+    EXPECT_EQ(TextOf(w), "c");
+}
+
+// VokComboBoxDeleteItems deletes in array order and re-synchronises nothing.
+TEST_F(Items, DeleteItemsLeavesSelectionAndText) {
+    Widget w = MakeWith({"a", "b", "c", "d"});
+    VokComboBoxSelectPos(w, 2, False);
+    StrArray gone({"b", "d"});
+    VokComboBoxDeleteItems(w, gone.data(), gone.size());
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "c"}));
+    EXPECT_EQ(Selected(w), Positions{});
+    EXPECT_EQ(TextOf(w), "b");
+    VokComboBoxDeleteItems(w, gone.data(), 0);
+    EXPECT_EQ(ItemsOf(w), (Texts{"a", "c"}));
+}
+
+// --- Replacements -------------------------------------------------------------
+
+// A replaced selected item is selected again and, in a read-only combo box,
+// shown with its new text; the list itself leaves a new item unselected
+// unless it equals a selected one.  A range that misses the selected item
+// changes nothing.
+TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
+    struct Case {
+        bool unselected;
+        bool editable;
+        int position;
+        Texts items;
+        Positions selected;
+        std::string text;
+    } cases[] = {
+        {false, false, 1, {"X", "Y", "c", "d"}, {2}, "Y"},
+        {true, false, 1, {"X", "Y", "c", "d"}, {2}, "Y"},
+        {false, false, 2, {"a", "X", "Y", "d"}, {2}, "X"},
+        {true, false, 2, {"a", "X", "Y", "d"}, {2}, "X"},
+        {false, false, 3, {"a", "b", "X", "Y"}, {2}, "b"},
+        {false, true, 1, {"X", "Y", "c", "d"}, {2}, "b"},
+        {true, true, 2, {"a", "X", "Y", "d"}, {}, "b"},
+        {true, true, 3, {"a", "b", "X", "Y"}, {2}, "b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unselected ? "unselected" : "plain") +
+                     (c.editable ? " editable" : " read-only") + " at " +
+                     std::to_string(c.position));
+        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        VokComboBoxSelectPos(w, 2, False);
+        StrArray fresh({"X", "Y"});
+        if (c.unselected)
+            VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), fresh.size(), c.position);
+        else
+            VokComboBoxReplaceItemsPos(w, fresh.data(), fresh.size(), c.position);
+        EXPECT_EQ(ItemsOf(w), c.items);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+}
+
+// After VokComboBoxReplaceItems a read-only combo box transfers what the list
+// has selected now (the list keeps a replaced item's selection), or position
+// 0 when nothing is, which clears the text only under single selection; an
+// editable one keeps its text.
+TEST_F(Items, ReplaceItemsTransfersTheSelection) {
+    struct Case {
+        unsigned char policy;
+        bool editable;
+        int select; // 0: nothing selected, the text typed
+        std::string old_text, new_text;
+        Positions selected;
+        std::string text;
+    } cases[] = {
+        {XmBROWSE_SELECT, false, 2, "c", "C", {2}, "b"},
+        {XmBROWSE_SELECT, false, 2, "b", "B", {2}, "B"},
+        {XmSINGLE_SELECT, false, 2, "b", "B", {2}, "B"},
+        {XmBROWSE_SELECT, false, 0, "b", "B", {}, "typed"},
+        {XmSINGLE_SELECT, false, 0, "b", "B", {}, ""},
+        {XmBROWSE_SELECT, true, 2, "b", "B", {2, 4}, "b"},
+        {XmSINGLE_SELECT, true, 0, "b", "B", {}, "typed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.policy) + (c.editable ? " editable " : " read-only ") +
+                     std::to_string(c.select) + " " + c.old_text);
+        Widget w = MakeWith({"a", "b", "c", "b"},
+                            {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}});
+        SetText(w, "typed");
+        if (c.select)
+            VokComboBoxSelectPos(w, c.select, False);
+        StrArray old_items({c.old_text}), new_items({c.new_text});
+        VokComboBoxReplaceItems(w, old_items.data(), old_items.size(), new_items.data());
+        Texts expected{"a", "b", "c", "b"};
+        std::replace(expected.begin(), expected.end(), c.old_text, c.new_text);
+        EXPECT_EQ(ItemsOf(w), expected);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+}
+
+// --- Selections -----------------------------------------------------------------
+
+// Positions are clamped into the list; the text is shown in editable combo
+// boxes too; an empty list is left alone.
+TEST_F(Items, SelectPosClampsAndShows) {
+    struct Case {
+        int position;
+        int selected;
+    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {3, 3}, {4, 4}, {5, 4}, {99, 4}};
+    for (bool editable : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.position) + (editable ? " editable" : " read-only"));
+            Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, editable}});
+            SetText(w, "typed");
+            log.Clear();
+            VokComboBoxSelectPos(w, c.position, False);
+            EXPECT_EQ(Selected(w), Positions{c.selected});
+            EXPECT_EQ(TextOf(w), std::string(1, static_cast<char>('a' + c.selected - 1)));
+            EXPECT_EQ(VokComboBoxGetSelectedPos(w), c.selected);
+            EXPECT_EQ(Part(w).last_selection, c.selected);
+            EXPECT_TRUE(log.Of(kSelection).empty()) << "no notification asked for";
+            XtDestroyWidget(w);
+        }
+    }
+    Widget empty = Make();
+    SetText(empty, "typed");
+    VokComboBoxSelectPos(empty, 1, True);
+    VokComboBoxSelectPos(empty, 0, False);
+    EXPECT_EQ(TextOf(empty), "typed");
+    EXPECT_EQ(VokComboBoxGetSelectedPos(empty), 0);
+}
+
+TEST_F(Items, SelectPosScrollsIntoView) {
+    Texts many;
+    for (int i = 1; i <= 20; ++i)
+        many.push_back("item " + std::to_string(i));
+    Widget w = MakeWith(many, {{XmNvisibleItemCount, 5}});
+    ASSERT_EQ(Top(w), 1);
+    VokComboBoxSelectPos(w, 12, False);
+    EXPECT_EQ(Top(w), 8) << "the bottom visible item";
+    VokComboBoxSelectPos(w, 3, False);
+    EXPECT_EQ(Top(w), 3) << "the top visible item";
+    VokComboBoxSelectItem(w, Str("item 20"), False);
+    EXPECT_EQ(Top(w), 16);
+    EXPECT_EQ(TextOf(w), "item 20");
+}
+
+// The item found is selected and shown; an item not in the list keeps and
+// shows the selection there was, or, with none, the first item.
+TEST_F(Items, SelectItemFindsOrKeeps) {
+    struct Case {
+        bool editable;
+        int before; // 0: nothing selected
+        std::string item;
+        int selected;
+        std::string text;
+    } cases[] = {
+        {false, 0, "c", 3, "c"},    {false, 2, "c", 3, "c"},   {false, 0, "none", 1, "a"},
+        {false, 3, "none", 3, "c"}, {true, 0, "none", 1, "a"}, {true, 3, "none", 3, "c"},
+        {true, 1, "d", 4, "d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", " + c.item + " with " +
+                     std::to_string(c.before));
+        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        // A text that no item has: the text field's change leaves nothing
+        // selected, and the selection below makes its own.
+        SetText(w, "typed");
+        if (c.before)
+            VokComboBoxSelectPos(w, c.before, False);
+        VokComboBoxSelectItem(w, Str(c.item), False);
+        EXPECT_EQ(Selected(w), Positions{c.selected});
+        EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+}
+
+// With notify the list calls its selection callbacks, and so the combo box's
+// commit of a program's selection, before the transfer: in a hidden
+// drop-down list the list's callbacks still see the old text.
+TEST_F(Items, NotifyCallsTheListsCallbacksBeforeTheTransfer) {
+    enum Fn { SelectPos, SelectItem };
+    for (Fn fn : {SelectPos, SelectItem}) {
+        SCOPED_TRACE(fn);
+        Widget w = MakeWith({"a", "b", "c"});
+        // The text field's contents while the list calls its callbacks.
+        static Widget combo;
+        static std::string text_during;
+        combo = w;
+        text_during = "<not called>";
+        XtAddCallback(
+            List(w), XmNbrowseSelectionCallback,
+            [](Widget, XtPointer, XtPointer) { text_during = TextOf(combo); }, nullptr);
+        log.Record(List(w), XmNbrowseSelectionCallback);
+        log.Clear();
+        if (fn == SelectPos)
+            VokComboBoxSelectPos(w, 3, True);
+        else
+            VokComboBoxSelectItem(w, Str("c"), True);
+        EXPECT_EQ(text_during, "");
+        EXPECT_EQ(TextOf(w), "c");
+        EXPECT_EQ(Order(), (std::vector<std::string>{XmNbrowseSelectionCallback, kValueChanged}));
+        EXPECT_TRUE(log.Of(kSelection).empty()) << "a hidden list commits nothing";
+        XtDestroyWidget(w);
+    }
+}
+
+// A static list commits the program's selection inside the list's callbacks
+// (text, then selectionCallback without an event); the transfer follows.
+TEST_F(Items, NotifyInAStaticListCommitsFirst) {
+    Widget w = MakeWith({"a", "b", "c"}, {{XmNstaticList, True}});
+    log.Record(List(w), XmNbrowseSelectionCallback);
+    log.Clear();
+    VokComboBoxSelectPos(w, 2, True);
+    std::vector<std::string> order = Order();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 3)),
+              (std::vector<std::string>{kValueChanged, kSelection, XmNbrowseSelectionCallback}));
+    auto sel = log.Of(kSelection);
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_FALSE(sel[0].has_event);
+    EXPECT_EQ(sel[0].index, 2);
+    EXPECT_EQ(sel[0].value, Item(w, 2));
+    EXPECT_EQ(TextOf(w), "b");
+    EXPECT_EQ(Selected(w), Positions{2});
+
+    log.Clear();
+    VokComboBoxSelectPos(w, 3, False);
+    EXPECT_EQ(log.Of(kSelection).size(), 0u);
+    EXPECT_EQ(log.Of(XmNbrowseSelectionCallback).size(), 0u);
+}
+
+// --- Queries ----------------------------------------------------------------------
+
+TEST_F(Items, QueriesAnswerForTheList) {
+    Widget w = MakeWith({"a", "b", "c", "b"});
+    EXPECT_TRUE(VokComboBoxItemExists(w, Str("c")));
+    EXPECT_FALSE(VokComboBoxItemExists(w, Str("z")));
+    EXPECT_EQ(VokComboBoxItemPos(w, Str("b")), 2);
+    EXPECT_EQ(VokComboBoxItemPos(w, Str("z")), 0);
+    int *positions = nullptr, count = 0;
+    ASSERT_TRUE(VokComboBoxGetMatchPos(w, Str("b"), &positions, &count));
+    EXPECT_EQ(Positions(positions, positions + count), (Positions{2, 4}));
+    XtFree(reinterpret_cast<char *>(positions));
+    EXPECT_FALSE(VokComboBoxGetMatchPos(w, Str("z"), &positions, &count));
+    EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0);
+}
+
+} // namespace
