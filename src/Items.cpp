@@ -109,7 +109,9 @@ void UpdateComboBox(Widget w, int pos, Boolean reselect) {
             SetSelectionPos(w, pos, False);
         }
     }
-    // A read-only text field always shows the selected item.
+    // A read-only text field follows: the item at the position is selected
+    // and shown, or position 0 is transferred (which clears it under single
+    // selection, or when the list is empty).
     if (!cb.editable)
         TransferToEditCtrl(w, pos, False);
 }

@@ -8,6 +8,7 @@
 #include <Vok/ComboBoxP.h>
 
 #include <Xm/List.h>
+#include <Xm/ListP.h>
 #include <Xm/TextF.h>
 
 #include <algorithm>
@@ -15,6 +16,17 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_TEST_LSAN 1
+#endif
+#endif
+#ifdef VOK_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -60,6 +72,25 @@ struct StrArray {
     XmString *data() { return array.data(); }
     int size() const { return static_cast<int>(array.size()); }
 };
+
+// XmListReplaceItemsPos and XmListReplaceItemsPosUnselected lose, while the
+// list has a selection, the list's array of selected items and a second one
+// they build; the functions that allocate them are Motif's static ones, which
+// no suppression can name.  Under LeakSanitizer the list's current array is
+// therefore marked as ignored, and nothing allocated during the call is
+// tracked.  The combo box's own work after the list call is the same
+// re-synchronisation that the deletion tests check with full tracking.
+template <typename Call>
+void WithMotifReplaceLosses(Widget list, Call &&call) {
+#ifdef VOK_TEST_LSAN
+    if (XmString *selected = reinterpret_cast<XmListWidget>(list)->list.selectedItems)
+        __lsan_ignore_object(selected);
+    __lsan::ScopedDisabler untracked;
+#else
+    (void)list;
+#endif
+    call();
+}
 
 std::string TextOfItem(XmString item) {
     char *text = nullptr;
@@ -646,10 +677,12 @@ TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
         Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
         VokComboBoxSelectPos(w, 2, False);
         StrArray fresh({"X", "Y"});
-        if (c.unselected)
-            VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), fresh.size(), c.position);
-        else
-            VokComboBoxReplaceItemsPos(w, fresh.data(), fresh.size(), c.position);
+        WithMotifReplaceLosses(List(w), [&] {
+            if (c.unselected)
+                VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), fresh.size(), c.position);
+            else
+                VokComboBoxReplaceItemsPos(w, fresh.data(), fresh.size(), c.position);
+        });
         EXPECT_EQ(ItemsOf(w), c.items);
         EXPECT_EQ(Selected(w), c.selected);
         EXPECT_EQ(TextOf(w), c.text);
@@ -811,10 +844,10 @@ TEST_F(Items, NotifyInAStaticListCommitsFirst) {
     log.Record(List(w), XmNbrowseSelectionCallback);
     log.Clear();
     VokComboBoxSelectPos(w, 2, True);
-    std::vector<std::string> order = Order();
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 3)),
-              (std::vector<std::string>{kValueChanged, kSelection, XmNbrowseSelectionCallback}));
+    // The commit's transfer and report, the rest of the list's callbacks,
+    // then the transfer of the function itself (the same text again).
+    EXPECT_EQ(Order(), (std::vector<std::string>{kValueChanged, kSelection,
+                                                 XmNbrowseSelectionCallback, kValueChanged}));
     auto sel = log.Of(kSelection);
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_FALSE(sel[0].has_event);
