@@ -112,6 +112,14 @@ typedef Boolean (*VokNextTimeOutProc)(XtAppContext, long *, long *);
 VokNextTimeOutProc vok_header_next_timeout = AppGetNextTimeOut2;
 #endif
 
+#ifdef VOK_HAVE_VOKMRM_H
+/* The Mrm companion: its registration and the Canvus creation function,
+ * which has Motif's creation signature. */
+typedef Cardinal (*VokMrmInitializeProc)(void);
+VokMrmInitializeProc vok_header_mrm_initialize = VokMrmInitialize;
+VokCreateProc vok_header_create_canvus = VokCreateCanvus;
+#endif
+
 #if VOK_HEADER_ORDER != 0
 /* Motif's class stays reachable beside ours. */
 WidgetClass *vok_header_motif_class_pointer = &xmComboBoxWidgetClass;

@@ -1,0 +1,51 @@
+/*
+ * Vok and Mrm: using the Vok widgets from UIL.
+ *
+ * libVokMrm is a small companion of libVok for applications that describe
+ * their interface in UIL and fetch it with Mrm.  It is a library of its own
+ * so that applications that do not use Mrm do not link libMrm.
+ *
+ * In the application, after MrmInitialize() and before the first fetch:
+ *
+ *     MrmInitialize();
+ *     VokMrmInitialize();
+ *
+ * In the UIL module, with uil -I<includedir>/uil:
+ *
+ *     include file 'Vok.uil';
+ *     object combo : user_defined procedure VokCreateComboBox { ... };
+ *     object area : user_defined procedure VokCreateCanvus { ... };
+ *
+ * Vok.uil declares both creation procedures and the Vok resources that
+ * the UIL compiler does not know already.
+ *
+ * Link with -lVokMrm -lMrm -lVok -lXm (pkg-config vok-mrm, or the CMake
+ * target Vok::VokMrm).  This header compiles as C99 and as C++.
+ */
+#ifndef VOK_VOKMRM_H
+#define VOK_VOKMRM_H
+
+#include <Vok/Export.h>
+#include <X11/Intrinsic.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Registers the combo box (creation procedure "VokCreateComboBox") and the
+ * Canvus ("VokCreateCanvus") with MrmRegisterClass.  Returns MrmSUCCESS, or
+ * MrmFAILURE when Mrm refused a registration.  Calling it again registers
+ * the same functions again. */
+VOK_EXPORT Cardinal VokMrmInitialize(void);
+
+/* Creates an unmanaged Canvus, like the XmCreate functions of Motif's own
+ * widgets: XtCreateWidget on canvusWidgetClass.  Mrm calls it for UIL
+ * objects of "user_defined procedure VokCreateCanvus"; programs may call
+ * it too. */
+VOK_EXPORT Widget VokCreateCanvus(Widget parent, String name, ArgList args, Cardinal num_args);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* VOK_VOKMRM_H */
