@@ -9,6 +9,8 @@
 //   Mirror.cpp     forwarding of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
 //   Items.cpp      the exported item list functions, sorted insertion
+//   TextField.cpp  the exported text field functions, child accessors,
+//                  setting the text, clearing the choice, popping the list
 #pragma once
 
 #include <Vok/ComboBoxP.h>

@@ -274,6 +274,72 @@ VOK_EXPORT Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **positio
 VOK_EXPORT void VokComboBoxSelectPos(Widget w, int position, Boolean notify);
 VOK_EXPORT void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify);
 
+/* The children, for configuring them directly: the text field
+ * "text-input-pane", the XmList "list" itself (not the scrolled window
+ * around it), the label "label" and the arrow button "arrow". */
+VOK_EXPORT Widget VokComboBoxGetEditWidget(Widget w);
+VOK_EXPORT Widget VokComboBoxGetListWidget(Widget w);
+VOK_EXPORT Widget VokComboBoxGetLabelWidget(Widget w);
+VOK_EXPORT Widget VokComboBoxGetArrowWidget(Widget w);
+
+/* The text field.  Each function applies the XmTextField function of the
+ * same name after the prefix to the combo box's text field, with the same
+ * arguments, and returns its result unchanged (False where the text field
+ * fails, as XmTextFieldCopy does with nothing selected).  Text changes made
+ * through them are verified like typed input: an editable combo box hands
+ * them to its modifyVerifyCallback; a read-only one refuses them, and takes
+ * inserted or pasted text as the choice of the list item of that text.
+ * The strings that VokComboBoxGetSelection and VokComboBoxGetString return
+ * are the caller's to XtFree; VokComboBoxGetSelection returns NULL when no
+ * text is selected. */
+VOK_EXPORT void VokComboBoxClearSelection(Widget w, Time time);
+VOK_EXPORT Boolean VokComboBoxCopy(Widget w, Time time);
+VOK_EXPORT Boolean VokComboBoxCut(Widget w, Time time);
+VOK_EXPORT XmTextPosition VokComboBoxGetInsertionPosition(Widget w);
+VOK_EXPORT XmTextPosition VokComboBoxGetLastPosition(Widget w);
+VOK_EXPORT int VokComboBoxGetMaxLength(Widget w);
+VOK_EXPORT char *VokComboBoxGetSelection(Widget w);
+VOK_EXPORT Boolean VokComboBoxGetSelectionPosition(Widget w, XmTextPosition *left,
+                                                   XmTextPosition *right);
+VOK_EXPORT char *VokComboBoxGetString(Widget w);
+VOK_EXPORT void VokComboBoxInsert(Widget w, XmTextPosition position, char *value);
+VOK_EXPORT Boolean VokComboBoxPaste(Widget w);
+VOK_EXPORT Boolean VokComboBoxRemove(Widget w);
+VOK_EXPORT void VokComboBoxReplace(Widget w, XmTextPosition from_pos,
+                                   XmTextPosition to_pos, char *value);
+VOK_EXPORT void VokComboBoxSetAddMode(Widget w, Boolean state);
+VOK_EXPORT void VokComboBoxSetHighlight(Widget w, XmTextPosition left,
+                                        XmTextPosition right, XmHighlightMode mode);
+VOK_EXPORT void VokComboBoxSetInsertionPosition(Widget w, XmTextPosition position);
+VOK_EXPORT void VokComboBoxSetMaxLength(Widget w, int max_length);
+VOK_EXPORT void VokComboBoxSetSelection(Widget w, XmTextPosition first,
+                                        XmTextPosition last, Time time);
+VOK_EXPORT void VokComboBoxShowPosition(Widget w, XmTextPosition position);
+
+/* Sets the text as the combo box's own change, in editable and read-only
+ * combo boxes alike: no modifyVerifyCallback is called.  NULL and "" empty
+ * the text field.  The list then selects the first item of exactly that
+ * text, or none, and valueChangedCallback is called. */
+VOK_EXPORT void VokComboBoxSetString(Widget w, char *string);
+
+/* Takes the choice back.  With nothing selected it empties the text field
+ * and calls no callback.  Under XmSINGLE_SELECT it deselects the item,
+ * empties the text field and calls unselectionCallback; under the other
+ * policies the item stays selected, its text stays, and selectionCallback
+ * is called for it.  The records carry a NULL event. */
+VOK_EXPORT void VokComboBoxClearItemSelection(Widget w);
+
+/* NOTE: these two do the REVERSE of what their names say, and stay so:
+ * applications written against this interface rely on it.
+ *   VokComboBoxShowList  pops the drop-down list DOWN (hides it);
+ *                        dropDownCallback hears XmCR_HIDE_LIST.
+ *   VokComboBoxHideList  pops the drop-down list UP (shows it);
+ *                        dropDownCallback hears XmCR_SHOW_LIST.
+ * The records carry a NULL event.  Neither does anything, nor calls any
+ * callback, when the list already is in that state or is a static list. */
+VOK_EXPORT void VokComboBoxShowList(Widget w);
+VOK_EXPORT void VokComboBoxHideList(Widget w);
+
 #ifdef __cplusplus
 }
 #endif

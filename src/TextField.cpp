@@ -1,0 +1,139 @@
+// Vok combo box: the exported functions on the text field, the accessors of
+// the children, and the convenience operations.
+//
+// The wrappers hand their arguments to the XmTextField function they are
+// named after, on the combo box's text field, and return its result as it
+// came: the text field's failures are the caller's to see.  They leave
+// pass_verification alone, so the changes they cause are verified exactly
+// as typed input is: an editable combo box offers them to the application's
+// modifyVerifyCallback, a read-only one refuses them and takes inserted text
+// as the choice of a list item.
+//
+// VokComboBoxSetString is the one text change of this unit that the combo
+// box makes itself: it passes the verification unchecked, and the
+// value-changed handling then selects the item of the new text.
+
+#include "ComboBoxI.h"
+
+#include <Xm/TextF.h>
+
+namespace vok {
+
+namespace {
+
+// The text as the combo box sets it, announced so that the text field's
+// verification lets it pass (the text field verifies every setting, also
+// of an empty field to empty, so the announcement is always consumed).
+// NULL and "" empty the field through its value resource.
+void SetStringPassed(Widget w, const char *string) {
+    VokComboBoxPart &cb = Part(w);
+    cb.pass_verification = True;
+    if (string != nullptr && *string != '\0')
+        XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(string));
+    else
+        XtVaSetValues(cb.edit_ctrl, XmNvalue, "", nullptr);
+}
+
+} // namespace
+
+} // namespace vok
+
+using vok::Part;
+
+extern "C" {
+
+// --- Accessors
+
+Widget VokComboBoxGetEditWidget(Widget w) { return Part(w).edit_ctrl; }
+Widget VokComboBoxGetListWidget(Widget w) { return Part(w).list_ctrl; }
+Widget VokComboBoxGetLabelWidget(Widget w) { return Part(w).label_ctrl; }
+Widget VokComboBoxGetArrowWidget(Widget w) { return Part(w).arrow_ctrl; }
+
+// --- Text field wrappers
+
+void VokComboBoxClearSelection(Widget w, Time time) {
+    XmTextFieldClearSelection(Part(w).edit_ctrl, time);
+}
+
+Boolean VokComboBoxCopy(Widget w, Time time) { return XmTextFieldCopy(Part(w).edit_ctrl, time); }
+
+Boolean VokComboBoxCut(Widget w, Time time) { return XmTextFieldCut(Part(w).edit_ctrl, time); }
+
+XmTextPosition VokComboBoxGetInsertionPosition(Widget w) {
+    return XmTextFieldGetInsertionPosition(Part(w).edit_ctrl);
+}
+
+XmTextPosition VokComboBoxGetLastPosition(Widget w) {
+    return XmTextFieldGetLastPosition(Part(w).edit_ctrl);
+}
+
+int VokComboBoxGetMaxLength(Widget w) { return XmTextFieldGetMaxLength(Part(w).edit_ctrl); }
+
+char *VokComboBoxGetSelection(Widget w) { return XmTextFieldGetSelection(Part(w).edit_ctrl); }
+
+Boolean VokComboBoxGetSelectionPosition(Widget w, XmTextPosition *left, XmTextPosition *right) {
+    return XmTextFieldGetSelectionPosition(Part(w).edit_ctrl, left, right);
+}
+
+char *VokComboBoxGetString(Widget w) { return XmTextFieldGetString(Part(w).edit_ctrl); }
+
+void VokComboBoxInsert(Widget w, XmTextPosition position, char *value) {
+    XmTextFieldInsert(Part(w).edit_ctrl, position, value);
+}
+
+Boolean VokComboBoxPaste(Widget w) { return XmTextFieldPaste(Part(w).edit_ctrl); }
+
+Boolean VokComboBoxRemove(Widget w) { return XmTextFieldRemove(Part(w).edit_ctrl); }
+
+void VokComboBoxReplace(Widget w, XmTextPosition from_pos, XmTextPosition to_pos, char *value) {
+    XmTextFieldReplace(Part(w).edit_ctrl, from_pos, to_pos, value);
+}
+
+void VokComboBoxSetAddMode(Widget w, Boolean state) {
+    XmTextFieldSetAddMode(Part(w).edit_ctrl, state);
+}
+
+void VokComboBoxSetHighlight(Widget w, XmTextPosition left, XmTextPosition right,
+                             XmHighlightMode mode) {
+    XmTextFieldSetHighlight(Part(w).edit_ctrl, left, right, mode);
+}
+
+void VokComboBoxSetInsertionPosition(Widget w, XmTextPosition position) {
+    XmTextFieldSetInsertionPosition(Part(w).edit_ctrl, position);
+}
+
+void VokComboBoxSetMaxLength(Widget w, int max_length) {
+    XmTextFieldSetMaxLength(Part(w).edit_ctrl, max_length);
+}
+
+void VokComboBoxSetSelection(Widget w, XmTextPosition first, XmTextPosition last, Time time) {
+    XmTextFieldSetSelection(Part(w).edit_ctrl, first, last, time);
+}
+
+void VokComboBoxShowPosition(Widget w, XmTextPosition position) {
+    XmTextFieldShowPosition(Part(w).edit_ctrl, position);
+}
+
+// --- Convenience operations
+
+void VokComboBoxSetString(Widget w, char *string) { vok::SetStringPassed(w, string); }
+
+void VokComboBoxClearItemSelection(Widget w) {
+    if (VokComboBoxGetSelectedPos(w) == 0) {
+        // Nothing to take back: only the text goes, and nobody is told.
+        vok::SetStringPassed(w, "");
+        return;
+    }
+    // Single selection deselects, empties the text and reports the
+    // unselection; the other policies keep their item and report it.
+    vok::TransferToEditCtrl(w, 0, True);
+    vok::CallSelectionCBL(w, nullptr);
+}
+
+// The names say the reverse of what these two do, and applications written
+// against them rely on it: ShowList pops the list down, HideList pops it up.
+void VokComboBoxShowList(Widget w) { vok::ShowHideDropDownList(w, nullptr, False); }
+
+void VokComboBoxHideList(Widget w) { vok::ShowHideDropDownList(w, nullptr, True); }
+
+} // extern "C"
