@@ -11,6 +11,7 @@
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
+//   Match.cpp      the value-changed match: the first item of a given text
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -140,5 +141,14 @@ int FindSortedItemPos(Widget w, XmString item);
 // step after the list changed.  With reselect, a position that the list
 // still reports as selected is selected again, clamped into the list.
 void UpdateComboBox(Widget w, int pos, Boolean reselect);
+
+// Match.cpp
+// The first position (1-based) of the list's items whose text in the default
+// character set equals text exactly, 0 when none: the plain scan's answer,
+// from a cache of the list's item texts while the list holds the same item
+// strings.
+int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
+// The same answer by converting every item's text, first to last.
+int PlainMatchPos(XmStringTable items, int count, const char *text);
 
 } // namespace vok

@@ -223,13 +223,8 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
         XmListDeselectAllItems(list);
         // The first item whose text equals the new text is selected again,
         // quietly; items without text in the default set never match.
-        for (int i = 0; value && i < count; ++i) {
-            XtPtr<char> item = ItemText(items[i]);
-            if (item && std::strcmp(item.get(), value.get()) == 0) {
-                SetSelectionPos(w, i + 1, False);
-                break;
-            }
-        }
+        if (int pos = FirstMatchPos(list, items, count, value.get()); pos != 0)
+            SetSelectionPos(w, pos, False);
         XtCallCallbacks(w, XmNvalueChangedCallback, call_data);
     });
 }

@@ -1,0 +1,149 @@
+// Vok combo box: the value-changed match, the first list item whose text
+// equals the text field's, found without converting every item's text on
+// every keystroke.
+//
+// Each list keeps a match cache: the list's item table as it was seen, one
+// reference (XmStringCopy) of our own on each of those item strings, and
+// the first position of every item text.  The application may edit the
+// list directly at any time (add, delete, replace items, set XmNitems), so
+// the cache is trusted only when the list's current table holds exactly the
+// same string pointers, position by position, as when it was built.  Our
+// references make that comparison exact: a string we hold a reference on
+// cannot have been freed, so no new string can have been given its address,
+// and compound strings never change once made, so the same pointer still
+// has the same text.  Motif shares a string on XmStringCopy only up to a
+// limit of references; a string it would not share cannot be held, and a
+// list with such an item is always answered by the plain scan.
+
+#include "ComboBoxI.h"
+
+#include <Xm/List.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vok {
+
+namespace {
+
+class MatchCache {
+public:
+    MatchCache() = default;
+    MatchCache(const MatchCache &) = delete;
+    MatchCache &operator=(const MatchCache &) = delete;
+    ~MatchCache() { Clear(); }
+
+    // True when the list's table holds the very strings the cache was built
+    // from, in the same order.
+    bool Current(XmStringTable items, int count) const {
+        if (!valid_ || count < 0 || static_cast<std::size_t>(count) != items_.size())
+            return false;
+        return count == 0 ||
+               std::memcmp(items, items_.data(), items_.size() * sizeof(XmString)) == 0;
+    }
+
+    // Rebuilds from the list's table; false (and an empty cache) when one of
+    // the strings could not be held.
+    bool Build(XmStringTable items, int count) {
+        Clear();
+        const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+        items_.assign(items, items + n);
+        held_.reserve(n);
+        first_.reserve(n);
+        std::unordered_set<XmString> held_set; // filled only when Motif refuses to share
+        for (std::size_t i = 0; i < n; ++i) {
+            XmString item = items[i];
+            if (item != nullptr && !Hold(item, i, held_set)) {
+                Clear();
+                return false;
+            }
+            // The first of equal texts wins; items without text never match.
+            if (XtPtr<char> text = ItemText(item))
+                first_.try_emplace(std::string(text.get()), static_cast<int>(i) + 1);
+        }
+        valid_ = true;
+        return true;
+    }
+
+    int Find(const char *text) const {
+        auto found = first_.find(std::string(text));
+        return found == first_.end() ? 0 : found->second;
+    }
+
+    void Clear() noexcept {
+        for (XmString s : held_)
+            XmStringFree(s);
+        held_.clear();
+        items_.clear();
+        first_.clear();
+        valid_ = false;
+    }
+
+private:
+    // Takes a reference on item, the list's string at index i.  A copy that
+    // Motif does not share is a string of its own and holds nothing: then
+    // item must already be held through an earlier position.
+    bool Hold(XmString item, std::size_t i, std::unordered_set<XmString> &held_set) {
+        XmString copy = XmStringCopy(item);
+        if (copy == item) {
+            held_.push_back(copy);
+            return true;
+        }
+        if (copy != nullptr)
+            XmStringFree(copy);
+        if (held_set.empty())
+            held_set.insert(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i));
+        return held_set.count(item) != 0;
+    }
+
+    bool valid_ = false;
+    std::vector<XmString> items_;                // the list's table when built
+    std::vector<XmString> held_;                 // our references, freed with the cache
+    std::unordered_map<std::string, int> first_; // text -> first position (1-based)
+};
+
+// One cache per list, dropped when the list is destroyed.
+std::unordered_map<Widget, std::unique_ptr<MatchCache>> &Caches() {
+    static auto *caches = new std::unordered_map<Widget, std::unique_ptr<MatchCache>>;
+    return *caches;
+}
+
+void ListDestroyed(Widget list, XtPointer, XtPointer) {
+    Guard("ListDestroyed", [&] { Caches().erase(list); });
+}
+
+MatchCache &CacheOf(Widget list) {
+    auto &caches = Caches();
+    auto found = caches.find(list);
+    if (found != caches.end())
+        return *found->second;
+    auto &cache = caches[list];
+    cache = std::make_unique<MatchCache>();
+    XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
+    return *cache;
+}
+
+} // namespace
+
+int PlainMatchPos(XmStringTable items, int count, const char *text) {
+    for (int i = 0; text != nullptr && items != nullptr && i < count; ++i) {
+        XtPtr<char> item = ItemText(items[i]);
+        if (item && std::strcmp(item.get(), text) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text) {
+    if (text == nullptr || items == nullptr || count <= 0)
+        return 0;
+    MatchCache &cache = CacheOf(list);
+    if (!cache.Current(items, count) && !cache.Build(items, count))
+        return PlainMatchPos(items, count, text);
+    return cache.Find(text);
+}
+
+} // namespace vok
