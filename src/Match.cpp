@@ -29,6 +29,13 @@ namespace vok {
 
 namespace {
 
+// A position of a type of this unit alone: the table below is then
+// instantiated for it only here, and none of its code is exported from the
+// library.
+struct Position {
+    int value; // 1-based
+};
+
 class MatchCache {
 public:
     MatchCache() = default;
@@ -62,7 +69,7 @@ public:
             }
             // The first of equal texts wins; items without text never match.
             if (XtPtr<char> text = ItemText(item))
-                first_.try_emplace(std::string(text.get()), static_cast<int>(i) + 1);
+                first_.insert({std::string(text.get()), Position{static_cast<int>(i) + 1}});
         }
         valid_ = true;
         return true;
@@ -70,7 +77,7 @@ public:
 
     int Find(const char *text) const {
         auto found = first_.find(std::string(text));
-        return found == first_.end() ? 0 : found->second;
+        return found == first_.end() ? 0 : found->second.value;
     }
 
     void Clear() noexcept {
@@ -102,7 +109,7 @@ private:
     bool valid_ = false;
     std::vector<XmString> items_;                // the list's table when built
     std::vector<XmString> held_;                 // our references, freed with the cache
-    std::unordered_map<std::string, int> first_; // text -> first position (1-based)
+    std::unordered_map<std::string, Position> first_; // text -> first position
 };
 
 // One cache per list, dropped when the list is destroyed.
@@ -120,10 +127,9 @@ MatchCache &CacheOf(Widget list) {
     auto found = caches.find(list);
     if (found != caches.end())
         return *found->second;
-    auto &cache = caches[list];
-    cache = std::make_unique<MatchCache>();
+    MatchCache &cache = *caches.emplace(list, std::make_unique<MatchCache>()).first->second;
     XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
-    return *cache;
+    return cache;
 }
 
 } // namespace
