@@ -150,5 +150,11 @@ void UpdateComboBox(Widget w, int pos, Boolean reselect);
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
 // The same answer by converting every item's text, first to last.
 int PlainMatchPos(XmStringTable items, int count, const char *text);
+// The text of an item string in the default character set, "" when it has
+// none, kept for the list's later calls.  Valid until the next
+// TrimItemTexts on the list, which forgets kept texts once they are many
+// more than the list's count items.
+const char *ItemTextOrEmpty(Widget list, XmString item);
+void TrimItemTexts(Widget list, int count);
 
 } // namespace vok

@@ -1,6 +1,7 @@
 // Vok combo box: the value-changed match, the first list item whose text
 // equals the text field's, found without converting every item's text on
-// every keystroke.
+// every keystroke; and the item texts that sorted insertion compares, kept
+// between insertions.
 //
 // Each list keeps a match cache: the list's item table as it was seen, one
 // reference (XmStringCopy) of our own on each of those item strings, and
@@ -112,9 +113,65 @@ private:
     std::unordered_map<std::string, Position> first_; // text -> first position
 };
 
-// One cache per list, dropped when the list is destroyed.
-std::unordered_map<Widget, std::unique_ptr<MatchCache>> &Caches() {
-    static auto *caches = new std::unordered_map<Widget, std::unique_ptr<MatchCache>>;
+// The texts of item strings, by string, for the comparisons of sorted
+// insertion.  Each string is held by a reference of our own, so no other
+// string can take its address while its text is kept; a string Motif would
+// not share is converted at every use instead.  Strings the list no longer
+// holds stay held until the cache has grown to twice the list and more, and
+// is emptied.
+class TextCache {
+public:
+    TextCache() = default;
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+    ~TextCache() { Clear(); }
+
+    void Trim(int count) {
+        const std::size_t limit = 2 * static_cast<std::size_t>(count > 0 ? count : 0) + 64;
+        if (texts_.size() > limit)
+            Clear();
+    }
+
+    const char *Text(XmString item) {
+        if (item == nullptr)
+            return "";
+        auto found = texts_.find(item);
+        if (found != texts_.end())
+            return found->second.text.c_str();
+        XtPtr<char> text = ItemText(item);
+        XmString copy = XmStringCopy(item);
+        if (copy != item) {
+            if (copy != nullptr)
+                XmStringFree(copy);
+            uncached_ = text ? text.get() : "";
+            return uncached_.c_str();
+        }
+        auto &entry = texts_.emplace(item, Entry{text ? text.get() : ""}).first->second;
+        return entry.text.c_str();
+    }
+
+    void Clear() noexcept {
+        for (auto &held : texts_)
+            XmStringFree(held.first);
+        texts_.clear();
+    }
+
+private:
+    struct Entry {
+        std::string text; // "" for a string without text in the default set
+    };
+    std::unordered_map<XmString, Entry> texts_;
+    std::string uncached_; // the last text of a string that could not be held
+};
+
+struct ListCaches {
+    MatchCache match;
+    TextCache texts;
+};
+
+// The caches of each list, dropped when the list is destroyed.
+std::unordered_map<Widget, std::unique_ptr<ListCaches>> &Caches() {
+    static auto *caches = new std::unordered_map<Widget, std::unique_ptr<ListCaches>>;
     return *caches;
 }
 
@@ -122,12 +179,12 @@ void ListDestroyed(Widget list, XtPointer, XtPointer) {
     Guard("ListDestroyed", [&] { Caches().erase(list); });
 }
 
-MatchCache &CacheOf(Widget list) {
+ListCaches &CachesOf(Widget list) {
     auto &caches = Caches();
     auto found = caches.find(list);
     if (found != caches.end())
         return *found->second;
-    MatchCache &cache = *caches.emplace(list, std::make_unique<MatchCache>()).first->second;
+    ListCaches &cache = *caches.emplace(list, std::make_unique<ListCaches>()).first->second;
     XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
     return cache;
 }
@@ -146,10 +203,18 @@ int PlainMatchPos(XmStringTable items, int count, const char *text) {
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text) {
     if (text == nullptr || items == nullptr || count <= 0)
         return 0;
-    MatchCache &cache = CacheOf(list);
+    MatchCache &cache = CachesOf(list).match;
     if (!cache.Current(items, count) && !cache.Build(items, count))
         return PlainMatchPos(items, count, text);
     return cache.Find(text);
 }
+
+} // namespace vok
+
+namespace vok {
+
+void TrimItemTexts(Widget list, int count) { CachesOf(list).texts.Trim(count); }
+
+const char *ItemTextOrEmpty(Widget list, XmString item) { return CachesOf(list).texts.Text(item); }
 
 } // namespace vok
