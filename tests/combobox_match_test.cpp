@@ -356,3 +356,89 @@ TEST_F(Match, ItemsChangedThroughTheComboBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Sorted insertion keeps the texts it compared from one insertion to the
+// next.  After direct edits of the list (replacements, possibly with new
+// strings at freed addresses), each insertion must land where a binary
+// search over the texts as they are now puts it.
+class SortedMatch : public Match {
+protected:
+    void SetUp() override {
+        Match::SetUp();
+        XtVaSetValues(combo, XmNsorted, True, nullptr);
+    }
+
+    // The binary search over the current texts, by byte order; items
+    // without text compare as "".  Equal or after: behind the item met.
+    int SearchedPos(const char *text) {
+        XmStringTable items = nullptr;
+        int count = 0;
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+        if (count <= 0)
+            return 1;
+        int low = 0, high = count - 1, mid = 0, cmp = 0;
+        do {
+            mid = low + (high - low) / 2;
+            char *t = nullptr;
+            bool has = XmStringGetLtoR(items[mid], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &t);
+            cmp = std::strcmp(text, has ? t : "");
+            XtFree(t);
+            if (cmp < 0)
+                high = mid - 1;
+            else if (cmp > 0)
+                low = mid + 1;
+        } while (cmp != 0 && low <= high);
+        return cmp >= 0 ? mid + 2 : mid + 1;
+    }
+
+    std::string TextAt(int pos) {
+        XmStringTable items = nullptr;
+        XtVaGetValues(list, XmNitems, &items, nullptr);
+        char *t = nullptr;
+        if (!XmStringGetLtoR(items[pos - 1], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &t))
+            return "<none>";
+        std::string s = t;
+        XtFree(t);
+        return s;
+    }
+
+    void ExpectInsertedWhereSearched(const char *text) {
+        SCOPED_TRACE(std::string("insert \"") + text + "\"");
+        const int want = SearchedPos(text);
+        XmString item = XmStringCreateLocalized(const_cast<char *>(text));
+        VokComboBoxAddItem(combo, item, 0);
+        XmStringFree(item);
+        EXPECT_EQ(TextAt(want), text);
+    }
+};
+
+TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
+    for (const char *t : {"d", "b", "f", "h", "j"})
+        ExpectInsertedWhereSearched(t);
+    // Two replacements in a row at one position, by strings made right
+    // after the old one was freed; then the middle item without text.
+    const std::vector<std::vector<const char *>> rounds = {
+        {"x", "c"}, {"y", "a"}, {"z", "i"}};
+    const char *probes[] = {"e", "g", "c0", "k"};
+    int round = 0;
+    for (const auto &texts : rounds) {
+        for (const char *t : texts) {
+            XmString item =
+                XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+            Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 3); });
+            XmStringFree(item);
+        }
+        ExpectInsertedWhereSearched(probes[round++]);
+    }
+    XmString none = XmStringCreate(const_cast<char *>("m"), const_cast<char *>("OTHER"));
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    Replacing(list, [&] { XmListReplaceItemsPos(list, &none, 1, (count + 1) / 2); });
+    XmStringFree(none);
+    ExpectInsertedWhereSearched(probes[round]);
+    ExpectInsertedWhereSearched("");
+}
+
+} // namespace
