@@ -72,6 +72,12 @@ void SetText(Widget w, const char *text) {
     XmTextFieldSetString(Text(w), const_cast<char *>(text));
 }
 
+XtArgVal Get(Widget w, const char *name) {
+    XtArgVal value = 0;
+    XtVaGetValues(w, name, &value, nullptr);
+    return value;
+}
+
 std::string FontName(Display *dpy, XmFontList fonts) {
     XmFontContext context;
     if (!XmFontListInitFontContext(&context, fonts))

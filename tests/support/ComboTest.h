@@ -91,6 +91,10 @@ std::string TextOf(Widget w);
 // a read-only text field takes it too.
 void SetText(Widget w, const char *text);
 
+// One resource of a widget, widened to a word (the resources read this way
+// are all unsigned or small).
+XtArgVal Get(Widget w, const char *name);
+
 // The X name of the first font of a font list, "" when it has none.
 std::string FontName(Display *dpy, XmFontList fonts);
 
