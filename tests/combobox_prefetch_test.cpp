@@ -34,8 +34,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+#ifdef VOK_TEST_LSAN
 #define VOK_LEAK_CHECK() __lsan_do_leak_check()
 #else
 #define VOK_LEAK_CHECK() ((void)0)
