@@ -26,16 +26,7 @@ class ComboBoxCreation : public voktest::XTestCase {
 protected:
     Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
                 const char *name = "combo") {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>(name), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
-        return w;
+        return combotest::Create(board, resources, name);
     }
     static Widget Child(Widget w, const char *name) { return XtNameToWidget(w, name); }
     static Widget List(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox.list_ctrl; }
