@@ -24,9 +24,6 @@ using voktest::CallbackLog;
 using Texts = std::vector<std::string>;
 using Positions = std::vector<int>;
 
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-
 // An XmString the test owns.
 class Str {
 public:

@@ -30,14 +30,6 @@ using namespace combotest;
 using voktest::CallbackCall;
 using voktest::CallbackLog;
 
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kModifyVerify = "modifyVerifyCallback";
-constexpr const char *kMotionVerify = "motionVerifyCallback";
-constexpr const char *kActivate = "activateCallback";
-constexpr const char *kDropDown = "dropDownCallback";
-
 using Names = std::vector<std::string>;
 
 // One action as Xt dispatched it, seen by an action hook: from the

@@ -21,13 +21,6 @@ using namespace combotest;
 using voktest::CallbackCall;
 using voktest::CallbackLog;
 
-// Every list the combo box reports on, by name.
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kDefaultAction = "defaultActionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kDropDown = "dropDownCallback";
-
 class Selection : public voktest::XTestCase {
 protected:
     Widget MakeStatic(Resources more = {}) {

@@ -67,12 +67,6 @@ using voktest::Viewable;
 using Names = std::vector<std::string>;
 using Positions = std::vector<int>;
 
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kModifyVerify = "modifyVerifyCallback";
-constexpr const char *kDropDown = "dropDownCallback";
-
 // What the application's modifyVerifyCallback saw of one verification.
 struct Verified {
     long start = 0, end = 0;

@@ -60,6 +60,16 @@ private:
     bool excused_;
 };
 
+// The combo box's callback lists, by the names the callback log records.
+constexpr const char *kSelection = "selectionCallback";
+constexpr const char *kUnselection = "unselectionCallback";
+constexpr const char *kDefaultAction = "defaultActionCallback";
+constexpr const char *kValueChanged = "valueChangedCallback";
+constexpr const char *kModifyVerify = "modifyVerifyCallback";
+constexpr const char *kMotionVerify = "motionVerifyCallback";
+constexpr const char *kActivate = "activateCallback";
+constexpr const char *kDropDown = "dropDownCallback";
+
 // Resource names and values, in the order they go to the combo box.
 using Resources = std::vector<std::pair<const char *, XtArgVal>>;
 
