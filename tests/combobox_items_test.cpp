@@ -112,12 +112,7 @@ protected:
             out.push_back(TextOfItem(items[i]));
         return out;
     }
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const auto &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
 };
 
 // --- Sorted insertion -------------------------------------------------------

@@ -125,12 +125,7 @@ protected:
         Pump();
     }
 
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
     // The ComboBox-Manager words dispatched on a widget, in order.
     std::vector<std::string> Words(Widget on) const {
         std::vector<std::string> out;

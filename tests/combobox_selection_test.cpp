@@ -88,12 +88,7 @@ protected:
     Widget Focus() { return XmGetFocusWidget(shell); }
 
     // The names of the calls recorded, in order.
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
     using Names = std::vector<std::string>;
 };
 

@@ -131,12 +131,7 @@ protected:
         log.Clear();
         verified.clear();
     }
-    Names Order() const {
-        Names out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    Names Order() const { return CalledLists(log); }
     Time Now() { return XtLastTimestampProcessed(dpy()); }
 
     // Puts text on the clipboard from a text field of its own, before the

@@ -19,6 +19,13 @@ Widget Create(Widget parent, const Resources &resources, const char *name) {
     return w;
 }
 
+std::vector<std::string> CalledLists(const voktest::CallbackLog &log) {
+    std::vector<std::string> out;
+    for (const voktest::CallbackCall &c : log.calls())
+        out.push_back(c.list);
+    return out;
+}
+
 Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
 Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
 Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }

@@ -70,6 +70,9 @@ constexpr const char *kMotionVerify = "motionVerifyCallback";
 constexpr const char *kActivate = "activateCallback";
 constexpr const char *kDropDown = "dropDownCallback";
 
+// The names of the callback lists the log recorded, in the order called.
+std::vector<std::string> CalledLists(const voktest::CallbackLog &log);
+
 // Resource names and values, in the order they go to the combo box.
 using Resources = std::vector<std::pair<const char *, XtArgVal>>;
 
