@@ -27,7 +27,6 @@ namespace {
 // run unexcused in VerificationBlocksAreReadByLength and the navigation
 // tests.
 using namespace combotest;
-using voktest::CallbackCall;
 using voktest::CallbackLog;
 
 using Names = std::vector<std::string>;
