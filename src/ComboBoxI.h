@@ -8,6 +8,7 @@
 //   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
 //   Mirror.cpp     forwarding of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
+//   Desktop.cpp    the monitor under a combo box, the list's window type
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -95,5 +96,18 @@ void UpdateColors(VokComboBoxWidget w, int mask);
 // Prefetch.cpp
 void InitMirrorResources(VokComboBoxWidget w);
 Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
+
+// Desktop.cpp
+// A rectangle in root-window coordinates, in pixels.
+struct RootArea {
+    int x, y, width, height;
+};
+// The part of the screen that the drop-down list is kept in: the monitor
+// (Xinerama head) that holds the largest part of `box`, the combo box's own
+// area; the whole screen of `w` with a single monitor or without Xinerama.
+RootArea MonitorOf(Widget w, const RootArea &box);
+// Marks the realized shell's window as a combo box's popup
+// (_NET_WM_WINDOW_TYPE_COMBO), for compositing managers.
+void SetComboPopupWindowType(Widget shell);
 
 } // namespace vok
