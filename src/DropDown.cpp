@@ -25,14 +25,15 @@ namespace {
 class XErrorTrap {
 public:
     explicit XErrorTrap(Display *dpy) : dpy_(dpy) {
-        // Errors of earlier requests reach the application's handler first.
-        XSync(dpy_, False);
+        // Requests from here on are ours; errors of earlier ones, should
+        // they arrive during the span, are handed on by their serial.
         first_ = NextRequest(dpy_);
         outer_ = current_;
         current_ = this;
         previous_ = XSetErrorHandler(Handler);
     }
     ~XErrorTrap() {
+        // Every error of our requests is in before the handler goes.
         XSync(dpy_, False);
         XSetErrorHandler(previous_);
         current_ = outer_;
@@ -40,19 +41,11 @@ public:
     XErrorTrap(const XErrorTrap &) = delete;
     XErrorTrap &operator=(const XErrorTrap &) = delete;
 
-    // True once one of the trapped requests has failed (so far).
-    bool Failed() {
-        XSync(dpy_, False);
-        return failed_;
-    }
-
 private:
     static int Handler(Display *dpy, XErrorEvent *error) {
         for (XErrorTrap *trap = current_; trap; trap = trap->outer_) {
-            if (dpy == trap->dpy_ && error->serial >= trap->first_) {
-                trap->failed_ = true;
-                return 0;
-            }
+            if (dpy == trap->dpy_ && error->serial >= trap->first_)
+                return 0; // ours: swallowed
             if (!trap->outer_ && trap->previous_)
                 return trap->previous_(dpy, error);
         }
@@ -64,7 +57,6 @@ private:
     unsigned long first_ = 0;
     XErrorTrap *outer_ = nullptr;
     XErrorHandler previous_ = nullptr;
-    bool failed_ = false;
 };
 
 void CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
@@ -105,7 +97,12 @@ int WidgetToScreen(Widget w) {
 
 Window GetDecorationWindow(Widget w) {
     Display *dpy = XtDisplay(w);
-    Window window = XtWindow(w);
+    // Up to the widget's shell the windows are those of the widget's
+    // ancestors: the search asks the X server from the shell's window on.
+    Widget shell = w;
+    while (XtParent(shell) && !XtIsShell(shell))
+        shell = XtParent(shell);
+    Window window = XtIsRealized(shell) ? XtWindow(shell) : XtWindow(w);
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
@@ -162,8 +159,8 @@ void DoDropDownLayout(Widget w) {
     // floats over its own window but not over every other.
     Display *dpy = XtDisplay(w);
     XErrorTrap trap(dpy);
-    Window frame = GetDecorationWindow(w);
-    if (frame == None || trap.Failed())
+    Window frame = GetDecorationWindow(w); // None when a window of the walk went away
+    if (frame == None)
         return;
     XWindowChanges changes{};
     changes.sibling = frame;

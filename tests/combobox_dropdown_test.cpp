@@ -772,6 +772,46 @@ TEST_F(Stacking, FrameGoneDuringTheRestackIsNoError) {
     }
 }
 
+// A combo box that is not realized: its list is placed, but not restacked
+// (there is no window to find a frame from).  The list is raised above
+// another window first; a relayout of a realized combo box would bring it
+// back down to just above its top-level window.
+TEST_F(Stacking, UnrealizedComboBoxIsPlacedButNotRestacked) {
+    ShowShell();
+    for (bool realized : {true, false}) {
+        Widget top = realized ? shell
+                              : XtVaAppCreateShell("unrealized", "Top",
+                                                   applicationShellWidgetClass, dpy(),
+                                                   nullptr);
+        Widget w = Make({{XmNdropDownOffset, 10}}, "combo", realized ? board : top);
+        SetItems(w, 3);
+        Pump();
+        ASSERT_EQ(XtIsRealized(w) != False, realized);
+        // The arrow's activation, as the arrow would call it.
+        XmArrowButtonCallbackStruct data{};
+        data.reason = XmCR_ACTIVATE;
+        XtCallCallbacks(Arrow(w), XmNactivateCallback, &data);
+        Pump();
+        ASSERT_TRUE(Mapped(Popup(w)));
+        Window cover = Cover(600, 600, true);
+        XRaiseWindow(Other(), XtWindow(Popup(w)));
+        XSync(Other(), False);
+        Pump();
+        ASSERT_GT(StackIndex(XtWindow(Popup(w))), StackIndex(cover));
+
+        XtResizeWidget(w, 200, w->core.height, 0); // relayout
+        Pump();
+        EXPECT_EQ(voktest::WindowGeometry(Popup(w)).width, 200 - 10 - 2)
+            << "realized " << realized;
+        EXPECT_EQ(StackIndex(XtWindow(Popup(w))) > StackIndex(cover), !realized)
+            << "realized " << realized;
+        XDestroyWindow(Other(), cover);
+        XSync(Other(), False);
+        XtDestroyWidget(realized ? w : top);
+        Pump();
+    }
+}
+
 // Errors of requests made before the trap, and after it, still reach the
 // application's own handler.
 TEST_F(Stacking, OtherErrorsReachTheApplication) {
