@@ -20,8 +20,7 @@ struct XFreeDeleter {
 // Area of the intersection of two rectangles; 0 when they do not overlap.
 long long SharedArea(const RootArea &a, const RootArea &b) {
     long long width = std::min<long long>(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-    long long height =
-        std::min<long long>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    long long height = std::min<long long>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
     return width > 0 && height > 0 ? width * height : 0;
 }
 
@@ -72,6 +71,8 @@ RootArea MonitorOf(Widget w, const RootArea &box) {
 }
 
 void SetComboPopupWindowType(Widget shell) {
+    if (!XtIsRealized(shell))
+        return;
     Display *dpy = XtDisplay(shell);
     char *names[] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"),
                      const_cast<char *>("_NET_WM_WINDOW_TYPE_COMBO")};

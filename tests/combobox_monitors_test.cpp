@@ -29,7 +29,7 @@ using voktest::RootPosition;
 // down, so that its top edge is not the screen's.
 constexpr Head kTall{0, 0, 960, 1080};
 constexpr Head kShort{960, 200, 960, 700};
-constexpr int kTallBottom = kTall.y + kTall.height;   // 1080
+constexpr int kTallBottom = kTall.y + kTall.height;    // 1080
 constexpr int kShortBottom = kShort.y + kShort.height; // 900
 constexpr int kComboWidth = 200;
 constexpr int kOffset = 20;
@@ -62,8 +62,8 @@ protected:
     // A combo box at the board's top-left corner, that is, at the shell's.
     Widget Make(int items, bool static_list = false) {
         Widget w = XtVaCreateManagedWidget("combo", vokComboBoxWidgetClass, board, XtNwidth,
-                                           kComboWidth, XmNdropDownOffset, kOffset,
-                                           XmNstaticList, static_list, nullptr);
+                                           kComboWidth, XmNdropDownOffset, kOffset, XmNstaticList,
+                                           static_list, nullptr);
         XtVaSetValues(List(w), XmNvisibleItemCount, items, nullptr);
         for (int i = 1; i <= items; ++i) {
             std::string text = "Item " + std::to_string(i);
@@ -306,8 +306,8 @@ TEST_F(Monitors, ListWindowIsTypedAsAComboPopup) {
         unsigned long count = 0, left = 0;
         unsigned char *data = nullptr;
         std::vector<Atom> atoms;
-        if (XGetWindowProperty(Other(), window, type_property, 0, 16, False, AnyPropertyType,
-                               &type, &format, &count, &left, &data) == Success &&
+        if (XGetWindowProperty(Other(), window, type_property, 0, 16, False, AnyPropertyType, &type,
+                               &format, &count, &left, &data) == Success &&
             data) {
             EXPECT_EQ(type, XA_ATOM);
             EXPECT_EQ(format, 32);
@@ -344,8 +344,7 @@ TEST_F(Monitors, ListWindowIsTypedAsAComboPopup) {
 // Heads written for VOK_TEST_HEADS.
 TEST(HeadsText, Parses) {
     using voktest::ParseHeads;
-    EXPECT_EQ(ParseHeads("960x1080+0+0,960x700+960+200"),
-              (std::vector<Head>{kTall, kShort}));
+    EXPECT_EQ(ParseHeads("960x1080+0+0,960x700+960+200"), (std::vector<Head>{kTall, kShort}));
     EXPECT_EQ(ParseHeads("1280x1024+0+0"), (std::vector<Head>{{0, 0, 1280, 1024}}));
     EXPECT_EQ(ParseHeads("960x1080"), std::vector<Head>{});
     EXPECT_EQ(ParseHeads("0x1080+0+0"), std::vector<Head>{});

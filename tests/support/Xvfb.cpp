@@ -65,13 +65,13 @@ PrivateXvfb::PrivateXvfb() {
 PrivateXvfb::~PrivateXvfb() { StopServer(pid_); }
 
 PrivateXephyr::PrivateXephyr(const std::string &host, const std::vector<Head> &heads) {
-    std::vector<std::string> args{"Xephyr", "-displayfd", "{fd}", "-nolisten", "tcp",
-                                  "-noreset", "+xinerama"};
+    std::vector<std::string> args{"Xephyr", "-displayfd", "{fd}",     "-nolisten",
+                                  "tcp",    "-noreset",   "+xinerama"};
     for (const Head &h : heads) {
         // -origin places the next screen in the joined root window.
-        args.insert(args.end(), {"-origin", std::to_string(h.x) + "," + std::to_string(h.y),
-                                 "-screen",
-                                 std::to_string(h.width) + "x" + std::to_string(h.height)});
+        args.insert(args.end(),
+                    {"-origin", std::to_string(h.x) + "," + std::to_string(h.y), "-screen",
+                     std::to_string(h.width) + "x" + std::to_string(h.height)});
     }
     name_ = StartServer(pid_, args, host);
 }
@@ -88,8 +88,8 @@ std::vector<Head> ParseHeads(const std::string &text) {
         std::string one = text.substr(at, end - at);
         Head h;
         int used = 0;
-        if (std::sscanf(one.c_str(), "%dx%d+%d+%d%n", &h.width, &h.height, &h.x, &h.y,
-                        &used) != 4 ||
+        if (std::sscanf(one.c_str(), "%dx%d+%d+%d%n", &h.width, &h.height, &h.x, &h.y, &used) !=
+                4 ||
             used != static_cast<int>(one.size()) || h.width <= 0 || h.height <= 0)
             return {};
         heads.push_back(h);
