@@ -57,12 +57,14 @@ void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(clie
 
 } // namespace
 
+namespace {
 // The heads asked for before the session opened, and whether it is open.
 std::vector<Head> &RequestedHeads() {
     static std::vector<Head> heads;
     return heads;
 }
 bool g_session_open = false;
+} // namespace
 
 Session &Session::Get() {
     static Session session;
