@@ -102,7 +102,7 @@ Window GetDecorationWindow(Widget w) {
     Widget shell = w;
     while (XtParent(shell) && !XtIsShell(shell))
         shell = XtParent(shell);
-    Window window = XtIsRealized(shell) ? XtWindow(shell) : XtWindow(w);
+    Window window = XtWindow(shell);
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
@@ -155,8 +155,8 @@ void DoDropDownLayout(Widget w) {
     if (!XtIsRealized(w))
         return;
 
-    // Directly above the frame of the top-level window, so that the list
-    // floats over its own window but not over every other.
+    // Directly above the frame of the top-level window: the list goes up
+    // and down in the stacking order with its window.
     Display *dpy = XtDisplay(w);
     XErrorTrap trap(dpy);
     Window frame = GetDecorationWindow(w); // None when a window of the walk went away

@@ -239,6 +239,28 @@ TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
 }
 
 
+// A quick click (press and release handled in one go) toggles the list as
+// well, and brings the focus into the text field from elsewhere.
+TEST_F(DropDown, QuickClicksToggleFromAnyFocus) {
+    Widget w = Make({{XmNeditable, True}});
+    Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200,
+                                           nullptr);
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    for (Widget start : {other, Text(w)}) {
+        ASSERT_TRUE(XmProcessTraversal(start, XmTRAVERSE_CURRENT));
+        Pump();
+        Rect g = voktest::WindowGeometry(Arrow(w));
+        Click(Arrow(w), g.width / 2, g.height / 2);
+        EXPECT_TRUE(Mapped(Popup(w))) << XtName(start);
+        EXPECT_EQ(XmGetFocusWidget(w), Text(w)) << XtName(start);
+        Click(Arrow(w), g.width / 2, g.height / 2);
+        EXPECT_FALSE(Mapped(Popup(w))) << XtName(start);
+        EXPECT_FALSE(Part(w).list_visible) << XtName(start);
+    }
+}
+
 // What the dropDownCallback sees: the state already new, the list placed
 // but not yet mapped at XmCR_SHOW_LIST, unmapped at XmCR_HIDE_LIST; the
 // arrow turns after the popup and before the popdown callback.
