@@ -116,9 +116,8 @@ protected:
         if (other_)
             XCloseDisplay(other_);
         other_ = nullptr;
-        DropDown::TearDownBase();
+        voktest::XTestCase::TearDown();
     }
-    void TearDownBase() { voktest::XTestCase::TearDown(); }
 
     // Moves the top-level window from outside the application (a move the
     // application asks for itself is answered to Xt alone) and waits until
