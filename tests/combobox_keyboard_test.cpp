@@ -695,8 +695,9 @@ TEST_F(Keyboard, EditableBoxCallbacks) {
         // The cursor moves on with each letter.
         EXPECT_EQ(Order(), (Names{kModifyVerify, kMotionVerify, kValueChanged}));
         EXPECT_EQ(TextOf(w), word.substr(0, i + 1));
-        if (i + 1 < word.size())
+        if (i + 1 < word.size()) {
             EXPECT_EQ(Selected(w), std::vector<int>{});
+        }
     }
     EXPECT_EQ(Selected(w), std::vector<int>{4});
     int top = 0;
