@@ -5,7 +5,8 @@
 #   - every name the libraries export is named in the text of a page;
 #   - every exported function has a page of its own name, or one that
 #     sources the page describing it, so that `man NAME` finds it
-#     (XmCreateComboBox excepted: that page is Motif's own);
+#     (XmCreateComboBox excepted: that page is Motif's own), and each of
+#     the latter is linked (.BR NAME (3)) from a page;
 #   - every Vok page that a page refers to is installed, and so is every
 #     page of doc/man.
 #
@@ -76,6 +77,10 @@ for list in "${name_lists[@]}"; do
         grep -qw -- "$name" "$work"/text/*.txt || problem "no page names $name"
         [[ ${kind[$name]:-} == T ]] || continue
         [[ $name =~ $motif_pages ]] && continue
+        if [[ -f man3/$name.3 && $(head -c 4 "man3/$name.3") == .so\  ]]; then
+            # Described on a page of its family: a page links it.
+            grep -q "^\.BR $name (3)" man3/*.3 || problem "no page links $name (.BR $name (3))"
+        fi
         if [[ ! -f man3/$name.3 ]]; then
             problem "function $name has no page of its name"
         elif ! grep -qw -- "$name" "$work/text/$name.txt"; then
