@@ -12,8 +12,10 @@
  * realizes the window, waits until it is mapped and drawn, writes the
  * window's pixels to FILE as a PNG, prints FILE and exits.
  *
- * The items go into the list child ("*list") and the label text into the
- * label child ("label") directly.
+ * The items of two combo boxes go into the list child ("*list") directly;
+ * the read-only one takes its label text and items from the application
+ * defaults (examples/VokDemo, or the same fallback resources below), which
+ * set them on the combo box by its name.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -35,28 +37,37 @@
 #include <string.h>
 #include <time.h>
 
+/* The same lines as the application defaults file examples/VokDemo, for
+ * when Xt finds no such file: keep the two in step. */
 static String fallback_resources[] = {
+    "VokDemo.title: Vok combo box",
     /* A blinking cursor would keep the event loop from ever going idle. */
     "*blinkRate: 0",
-    "VokDemo.title: Vok combo box",
     "*fontList: -misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1",
     "*caption.fontList: -misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1",
     "*background: #d4d0c8",
     "*foreground: #202020",
     "*XmTextField.background: #ffffff",
     "*XmList.background: #ffffff",
-    "*text-input-pane.columns: 14",
     "*board.marginWidth: 16",
     "*board.marginHeight: 16",
     "*board.spacing: 24",
     "*column.spacing: 6",
+    /* Resources the combo box passes on to its children, by class and by
+     * name, and one of its own. */
+    "*VokComboBox.columns: 14",
+    "*VokComboBox.visibleItemCount: 5",
+    "*size.labelString: Size:",
+    "*size.items: Small,Medium,Large,Extra large",
+    "*size.columns: 11",
+    "*size.labelMarginRight: 4",
+    "*fruit.dropDownCursor: hand2",
     NULL,
 };
 
 static const char *const fruits[] = {
     "Apple", "Apricot", "Banana", "Cherry", "Fig", "Grape", "Lemon", "Mango", "Orange", "Pear",
 };
-static const char *const sizes[] = {"Small", "Medium", "Large", "Extra large"};
 static const char *const colours[] = {
     "Red", "Orange", "Yellow", "Green", "Blue", "Indigo", "Violet", "Black", "White", "Grey",
 };
@@ -136,15 +147,9 @@ static void Build(Widget shell) {
     n = 0;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNshowLabel, True), ++n;
+    /* Its label text and items come from the resources (VokDemo). */
     Widget size = MakeComboBox(column, "size", args, n);
-    Widget label = XtNameToWidget(size, "label");
-    if (label) {
-        XmString text = XmStringCreateLocalized("Size:");
-        XtVaSetValues(label, XmNlabelString, text, NULL);
-        XmStringFree(text);
-    }
-    FillList(size, sizes, COUNT(sizes));
-    ShowItem(size, sizes, 2);
+    VokComboBoxSelectPos(size, 2, False);
 
     column = MakeColumn(board, "Static list");
     n = 0;

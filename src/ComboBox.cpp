@@ -267,6 +267,7 @@ void CreatePopupShell(Widget w) {
                                           XtNborderWidth, 0, XtNallowShellResize,
                                           True, nullptr);
     XtRealizeWidget(cb.popup_shell);
+    SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
                       OverrideShellCallback, w);
 }

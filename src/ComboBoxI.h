@@ -11,7 +11,9 @@
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
-//   Match.cpp      the value-changed match: the first item of a given text
+//   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Match.cpp      the value-changed match: the first item of a given text;
+//                  the item texts that sorted insertion compares
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -141,6 +143,18 @@ int FindSortedItemPos(Widget w, XmString item);
 // step after the list changed.  With reselect, a position that the list
 // still reports as selected is selected again, clamped into the list.
 void UpdateComboBox(Widget w, int pos, Boolean reselect);
+// Desktop.cpp
+// A rectangle in root-window coordinates, in pixels.
+struct RootArea {
+    int x, y, width, height;
+};
+// The part of the screen that the drop-down list is kept in: the monitor
+// (Xinerama head) that holds the largest part of `box`, the combo box's own
+// area; the whole screen of `w` with a single monitor or without Xinerama.
+RootArea MonitorOf(Widget w, const RootArea &box);
+// Marks the realized shell's window as a combo box's popup
+// (_NET_WM_WINDOW_TYPE_COMBO), for compositing managers.
+void SetComboPopupWindowType(Widget shell);
 
 // Match.cpp
 // The first position (1-based) of the list's items whose text in the default

@@ -141,11 +141,14 @@ void DoDropDownLayout(Widget w) {
     Dimension height = 0;
     XtVaGetValues(XtParent(cb.list_ctrl), XtNheight, &height, nullptr);
 
-    // Above the combo box when the list would pass the bottom of the screen.
-    int screen_height = HeightOfScreen(ScreenOfDisplay(XtDisplay(w), WidgetToScreen(w)));
+    // Above the combo box when the list would pass the bottom of the monitor
+    // the combo box stands on (of the screen, with a single monitor), and
+    // never above that monitor's top.
+    int combo_height = w->core.height;
+    RootArea monitor = MonitorOf(w, {rx, ry - combo_height, w->core.width, combo_height});
     int y = ry;
-    if (ry + height + 2 > screen_height)
-        y = std::max(ry - height - static_cast<int>(w->core.height) - 1, 0);
+    if (ry + height + 2 > monitor.y + monitor.height)
+        y = std::max(ry - height - combo_height - 1, monitor.y);
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);

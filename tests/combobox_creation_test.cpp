@@ -2,7 +2,7 @@
 // names, what a static list and a read-only combo box change, the font
 // list rule and explicit sizes.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -19,22 +19,14 @@
 
 namespace {
 
+using combotest::FontName;
 using voktest::Viewable;
 
 class ComboBoxCreation : public voktest::XTestCase {
 protected:
     Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
                 const char *name = "combo") {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>(name), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
-        return w;
+        return combotest::Create(board, resources, name);
     }
     static Widget Child(Widget w, const char *name) { return XtNameToWidget(w, name); }
     static Widget List(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox.list_ctrl; }
@@ -288,26 +280,6 @@ TEST_F(ComboBoxCreation, ActionIsRegisteredForTheChildren) {
     // An unknown action would draw an Xt warning, which the fixture fails on.
     XtCallActionProc(Text(w), const_cast<char *>("ComboBox-Manager"), nullptr, nullptr, 0);
     XtCallActionProc(List(w), const_cast<char *>("ComboBox-Manager"), nullptr, nullptr, 0);
-}
-
-std::string FontName(Display *dpy, XmFontList fonts) {
-    XmFontContext context;
-    if (!XmFontListInitFontContext(&context, fonts))
-        return "";
-    XmStringCharSet charset = nullptr;
-    XFontStruct *font = nullptr;
-    std::string name;
-    if (XmFontListGetNextFont(context, &charset, &font) && font) {
-        unsigned long atom = 0;
-        if (XGetFontProperty(font, XA_FONT, &atom)) {
-            char *text = XGetAtomName(dpy, atom);
-            name = text;
-            XFree(text);
-        }
-    }
-    XtFree(charset);
-    XmFontListFreeFontContext(context);
-    return name;
 }
 
 TEST_F(ComboBoxCreation, FontListTakenFromTheTextField) {

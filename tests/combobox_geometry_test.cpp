@@ -2,7 +2,7 @@
 // the X server has it, answers to the parent's queries and to the children's
 // requests.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -147,16 +147,7 @@ protected:
     }
 
     Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {}) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(parent, const_cast<char *>("combo"), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
-        return w;
+        return combotest::Create(parent, resources);
     }
     static VokComboBoxPart &Part(Widget w) {
         return reinterpret_cast<VokComboBoxWidget>(w)->combobox;

@@ -3,7 +3,7 @@
 // list's selection and the text field in step after items are added,
 // deleted, replaced and selected, in editable and read-only combo boxes.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -17,25 +17,12 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
+using namespace combotest;
 using voktest::CallbackLog;
 using Texts = std::vector<std::string>;
 using Positions = std::vector<int>;
-
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
 
 // An XmString the test owns.
 class Str {
@@ -103,17 +90,8 @@ std::string TextOfItem(XmString item) {
 
 class Items : public voktest::XTestCase {
 protected:
-    using Resources = std::vector<std::pair<const char *, XtArgVal>>;
     Widget Make(Resources resources = {}) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>("combo"), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
+        Widget w = Create(board, resources);
         log.Record(w, kSelection, CallbackLog::Kind::Selection);
         log.Record(w, kValueChanged);
         return w;
@@ -125,11 +103,6 @@ protected:
         return w;
     }
 
-    static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
-    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
     static Texts ItemsOf(Widget w) {
         XmStringTable items = nullptr;
         int count = 0;
@@ -139,43 +112,7 @@ protected:
             out.push_back(TextOfItem(items[i]));
         return out;
     }
-    static XmString Item(Widget w, int pos) {
-        XmStringTable items = nullptr;
-        XtVaGetValues(List(w), XmNitems, &items, nullptr);
-        return items[pos - 1];
-    }
-    static std::string TextOf(Widget w) {
-        char *value = XmTextFieldGetString(Text(w));
-        std::string s = value ? value : "";
-        XtFree(value);
-        return s;
-    }
-    // The text as the combo box itself would put it there: announced, so
-    // that a read-only text field takes it too.
-    static void SetText(Widget w, const char *text) {
-        Part(w).pass_verification = True;
-        XmTextFieldSetString(Text(w), const_cast<char *>(text));
-    }
-    static Positions Selected(Widget w) {
-        int *positions = nullptr, count = 0;
-        Positions out;
-        if (XmListGetSelectedPos(List(w), &positions, &count)) {
-            out.assign(positions, positions + count);
-            XtFree(reinterpret_cast<char *>(positions));
-        }
-        return out;
-    }
-    static int Top(Widget w) {
-        int top = 0;
-        XtVaGetValues(List(w), XmNtopItemPosition, &top, nullptr);
-        return top;
-    }
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const auto &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
 };
 
 // --- Sorted insertion -------------------------------------------------------

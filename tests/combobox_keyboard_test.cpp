@@ -4,7 +4,7 @@
 // box's first-letter search and pasted texts, and the text field's
 // callbacks as the application hears them on the combo box.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -20,53 +20,14 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-// Motif loses memory of its own under two of the calls these tests make: the
-// copy of a typed or pasted text that a modify verification refused, and the
-// value its clipboard converts for a paste from the same program.  No frame
-// of those allocations can be named in the leak suppressions without hiding
-// leaks of ours, since the combo box's callbacks run beneath the same frames.
-// So only these calls are excused, one by one; the verification paths they
-// reach run unexcused in VerificationBlocksAreReadByLength and the
-// navigation tests.
-class MotifLosesMemory {
-public:
-    MotifLosesMemory() {
-#ifdef VOK_TEST_LSAN
-        __lsan_disable();
-#endif
-    }
-    ~MotifLosesMemory() {
-#ifdef VOK_TEST_LSAN
-        __lsan_enable();
-#endif
-    }
-    MotifLosesMemory(const MotifLosesMemory &) = delete;
-    MotifLosesMemory &operator=(const MotifLosesMemory &) = delete;
-};
-
-using voktest::CallbackCall;
+// Motif's leaks under a refused text and a same-program paste are excused
+// call by call (MotifLosesMemory); the verification paths those calls reach
+// run unexcused in VerificationBlocksAreReadByLength and the navigation
+// tests.
+using namespace combotest;
 using voktest::CallbackLog;
-
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kModifyVerify = "modifyVerifyCallback";
-constexpr const char *kMotionVerify = "motionVerifyCallback";
-constexpr const char *kActivate = "activateCallback";
-constexpr const char *kDropDown = "dropDownCallback";
 
 using Names = std::vector<std::string>;
 
@@ -82,8 +43,6 @@ struct ActionCall {
 
 class Keyboard : public voktest::XTestCase {
 protected:
-    using Resources = std::vector<std::pair<const char *, XtArgVal>>;
-
     void SetUp() override {
         XTestCase::SetUp();
         hook_ = XtAppAddActionHook(session().app(), Hook, this);
@@ -94,15 +53,7 @@ protected:
     }
 
     Widget Make(const Resources &resources = {}, const char *name = "combo") {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>(name), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
+        Widget w = Create(board, resources, name);
         log.Record(w, kSelection, CallbackLog::Kind::Selection);
         log.Record(w, kUnselection);
         log.Record(w, kValueChanged);
@@ -113,45 +64,10 @@ protected:
         return w;
     }
 
-    static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
-    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-
-    // Items straight into the list: the combo box forwards no items yet.
-    static void AddItems(Widget w, const std::vector<std::string> &texts) {
-        for (const std::string &t : texts) {
-            XmString s = XmStringCreateLocalized(const_cast<char *>(t.c_str()));
-            XmListAddItemUnselected(List(w), s, 0);
-            XmStringFree(s);
-        }
-    }
     static std::vector<std::string> Numbered(int n) {
         std::vector<std::string> out;
         for (int i = 1; i <= n; ++i)
             out.push_back("item " + std::to_string(i));
-        return out;
-    }
-    static std::string TextOf(Widget w) {
-        char *value = XmTextFieldGetString(Text(w));
-        std::string s = value ? value : "";
-        XtFree(value);
-        return s;
-    }
-    // The text as the combo box itself would put it there: announced, so
-    // that a read-only text field takes it.
-    static void SetText(Widget w, const char *text) {
-        Part(w).pass_verification = True;
-        XmTextFieldSetString(Text(w), const_cast<char *>(text));
-    }
-    static std::vector<int> Selected(Widget w) {
-        int *positions = nullptr, count = 0;
-        std::vector<int> out;
-        if (XmListGetSelectedPos(List(w), &positions, &count)) {
-            out.assign(positions, positions + count);
-            XtFree(reinterpret_cast<char *>(positions));
-        }
         return out;
     }
     // A quiet starting point: the item selected and its text shown, or
@@ -208,12 +124,7 @@ protected:
         Pump();
     }
 
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
     // The ComboBox-Manager words dispatched on a widget, in order.
     std::vector<std::string> Words(Widget on) const {
         std::vector<std::string> out;
@@ -784,8 +695,9 @@ TEST_F(Keyboard, EditableBoxCallbacks) {
         // The cursor moves on with each letter.
         EXPECT_EQ(Order(), (Names{kModifyVerify, kMotionVerify, kValueChanged}));
         EXPECT_EQ(TextOf(w), word.substr(0, i + 1));
-        if (i + 1 < word.size())
+        if (i + 1 < word.size()) {
             EXPECT_EQ(Selected(w), std::vector<int>{});
+        }
     }
     EXPECT_EQ(Selected(w), std::vector<int>{4});
     int top = 0;

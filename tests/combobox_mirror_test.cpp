@@ -3,7 +3,7 @@
 // the set-values result, shared colours read back as pixels, and the
 // settings that only creation can make.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -24,6 +24,8 @@
 
 namespace {
 
+using combotest::FontName;
+using combotest::Get;
 using voktest::PixelAt;
 
 using Resources = std::vector<std::pair<std::string, XtArgVal>>;
@@ -75,34 +77,6 @@ std::string Text(XmString s) {
     std::string out = text;
     XtFree(text);
     return out;
-}
-
-std::string FontName(Display *dpy, XmFontList fonts) {
-    XmFontContext context;
-    if (!XmFontListInitFontContext(&context, fonts))
-        return "";
-    XmStringCharSet charset = nullptr;
-    XFontStruct *font = nullptr;
-    std::string name;
-    if (XmFontListGetNextFont(context, &charset, &font) && font) {
-        unsigned long atom = 0;
-        if (XGetFontProperty(font, XA_FONT, &atom)) {
-            char *text = XGetAtomName(dpy, atom);
-            name = text;
-            XFree(text);
-        }
-    }
-    XtFree(charset);
-    XmFontListFreeFontContext(context);
-    return name;
-}
-
-// One resource of a widget, widened to a word (the children's resources
-// here are all unsigned or small).
-XtArgVal Get(Widget w, const char *name) {
-    XtArgVal value = 0;
-    XtVaGetValues(w, name, &value, nullptr);
-    return value;
 }
 
 class ComboBoxMirror : public voktest::XTestCase {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ComboTest.h"
 #include "Xvfb.h"
 
 #include <Vok/ComboBoxP.h>
@@ -33,14 +34,16 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+#ifdef VOK_TEST_LSAN
 #define VOK_LEAK_CHECK() __lsan_do_leak_check()
 #else
 #define VOK_LEAK_CHECK() ((void)0)
 #endif
 
 namespace {
+
+using combotest::FontName;
+using combotest::Get;
 
 const std::string &DisplayName() {
     static voktest::PrivateXvfb server;
@@ -239,12 +242,6 @@ Widget Edit(Widget w) { return Part(w).edit_ctrl; }
 Widget List(Widget w) { return Part(w).list_ctrl; }
 Widget Label(Widget w) { return Part(w).label_ctrl; }
 
-XtArgVal Get(Widget w, const char *name) {
-    XtArgVal value = 0;
-    XtVaGetValues(w, name, &value, nullptr);
-    return value;
-}
-
 std::string Text(XmString s) {
     char *text = nullptr;
     if (!s || !XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
@@ -262,26 +259,6 @@ std::vector<std::string> Items(Widget combo) {
     for (int i = 0; i < count; ++i)
         out.push_back(Text(items[i]));
     return out;
-}
-
-std::string FontName(Display *dpy, XmFontList fonts) {
-    XmFontContext context;
-    if (!XmFontListInitFontContext(&context, fonts))
-        return "";
-    XmStringCharSet charset = nullptr;
-    XFontStruct *font = nullptr;
-    std::string name;
-    if (XmFontListGetNextFont(context, &charset, &font) && font) {
-        unsigned long atom = 0;
-        if (XGetFontProperty(font, XA_FONT, &atom)) {
-            char *text = XGetAtomName(dpy, atom);
-            name = text;
-            XFree(text);
-        }
-    }
-    XtFree(charset);
-    XmFontListFreeFontContext(context);
-    return name;
 }
 
 // ---------------------------------------------------------------------------

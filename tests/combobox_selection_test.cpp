@@ -3,7 +3,7 @@
 // field and report it to the application's callbacks, in order; the text
 // field's changes keep the list's selection in step.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -17,33 +17,18 @@
 
 namespace {
 
+using namespace combotest;
 using voktest::CallbackCall;
 using voktest::CallbackLog;
 
-// Every list the combo box reports on, by name.
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kDefaultAction = "defaultActionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kDropDown = "dropDownCallback";
-
 class Selection : public voktest::XTestCase {
 protected:
-    using Resources = std::vector<std::pair<const char *, XtArgVal>>;
     Widget MakeStatic(Resources more = {}) {
         more.insert(more.begin(), {XmNstaticList, True});
         return MakeFrom(more);
     }
     Widget MakeFrom(const Resources &resources) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>("combo"), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
+        Widget w = Create(board, resources);
         // Clicks of one test follow each other faster than a person's:
         // only DoubleClickItem means a double click.
         XtVaSetValues(List(w), XmNdoubleClickInterval, 1, nullptr);
@@ -55,57 +40,12 @@ protected:
         return w;
     }
 
-    static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-
-    // Items straight into the list: the combo box forwards no items yet.
-    static void AddItems(Widget w, std::initializer_list<const char *> texts) {
-        for (const char *t : texts) {
-            XmString s = XmStringCreateLocalized(const_cast<char *>(t));
-            XmListAddItemUnselected(List(w), s, 0);
-            XmStringFree(s);
-        }
-    }
-    // An item whose text is in a character set other than the default one.
-    static void AddForeignItem(Widget w, const char *text) {
-        XmString s = XmStringCreate(const_cast<char *>(text), const_cast<char *>("ISO8859-1"));
-        XmListAddItemUnselected(List(w), s, 0);
-        XmStringFree(s);
-    }
-    static XmString Item(Widget w, int pos) {
-        XmStringTable items = nullptr;
-        XtVaGetValues(List(w), XmNitems, &items, nullptr);
-        return items[pos - 1];
-    }
-    static std::string TextOf(Widget w) {
-        char *value = XmTextFieldGetString(Text(w));
-        std::string s = value ? value : "";
-        XtFree(value);
-        return s;
-    }
+    // The text set straight on the text field, unannounced (unlike
+    // ComboTest's SetText): the combo box takes it as the text field's own
+    // change and keeps the list's selection in step.
     static void SetText(Widget w, const char *text) {
         XmTextFieldSetString(Text(w), const_cast<char *>(text));
     }
-    // Every selected position of the list, in order.
-    static std::vector<int> Selected(Widget w) {
-        int *positions = nullptr, count = 0;
-        std::vector<int> out;
-        if (XmListGetSelectedPos(List(w), &positions, &count)) {
-            out.assign(positions, positions + count);
-            XtFree(reinterpret_cast<char *>(positions));
-        }
-        return out;
-    }
-    static int Top(Widget w) {
-        int top = 0;
-        XtVaGetValues(List(w), XmNtopItemPosition, &top, nullptr);
-        return top;
-    }
-
     // The middle of an item as the list draws it.
     void PointAtItem(Widget w, int pos, int *x, int *y) {
         Position px = 0, py = 0;
@@ -148,12 +88,7 @@ protected:
     Widget Focus() { return XmGetFocusWidget(shell); }
 
     // The names of the calls recorded, in order.
-    std::vector<std::string> Order() const {
-        std::vector<std::string> out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    std::vector<std::string> Order() const { return CalledLists(log); }
     using Names = std::vector<std::string>;
 };
 

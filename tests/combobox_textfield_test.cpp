@@ -4,7 +4,7 @@
 // box's own change, taking the item choice back, and the two functions that
 // pop the drop-down list down and up.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBox.h>
 #include <Vok/ComboBoxP.h>
@@ -22,45 +22,9 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-// Motif loses memory of its own under two kinds of call: a text insertion
-// that a modify verification refused (the text field's copy of the text),
-// and a paste from the same program (the value its clipboard converts).
-// No frame of those allocations can be named in the leak suppressions
-// without hiding leaks of ours, so exactly these calls are excused, one by
-// one; every other call of these tests runs under the leak checker.
-class MotifLosesMemory {
-public:
-    explicit MotifLosesMemory(bool excused = true) : excused_(excused) {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_disable();
-#endif
-    }
-    ~MotifLosesMemory() {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_enable();
-#endif
-    }
-    MotifLosesMemory(const MotifLosesMemory &) = delete;
-    MotifLosesMemory &operator=(const MotifLosesMemory &) = delete;
-
-private:
-    bool excused_;
-};
+using namespace combotest;
 
 // Each wrapper has exactly the signature of the text field function it
 // applies, so that an application can swap one for the other.
@@ -103,12 +67,6 @@ using voktest::Viewable;
 using Names = std::vector<std::string>;
 using Positions = std::vector<int>;
 
-constexpr const char *kSelection = "selectionCallback";
-constexpr const char *kUnselection = "unselectionCallback";
-constexpr const char *kValueChanged = "valueChangedCallback";
-constexpr const char *kModifyVerify = "modifyVerifyCallback";
-constexpr const char *kDropDown = "dropDownCallback";
-
 // What the application's modifyVerifyCallback saw of one verification.
 struct Verified {
     long start = 0, end = 0;
@@ -117,8 +75,6 @@ struct Verified {
 
 class TextField : public voktest::XTestCase {
 protected:
-    using Resources = std::vector<std::pair<const char *, XtArgVal>>;
-
     void SetUp() override {
         XTestCase::SetUp();
         verified.clear();
@@ -126,15 +82,7 @@ protected:
     }
 
     Widget Make(const Resources &resources = {}) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(board, const_cast<char *>("combo"), args.data(),
-                                    static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
+        Widget w = Create(board, resources);
         log.Record(w, kSelection, CallbackLog::Kind::Selection);
         log.Record(w, kUnselection);
         log.Record(w, kValueChanged);
@@ -165,43 +113,15 @@ protected:
         return t;
     }
 
-    // Children found by name, so that the accessors are checked against
-    // the names applications address in resource files.
-    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
-    static Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-
-    // Items straight into the list: the combo box forwards no items yet.
-    static void AddItems(Widget w, const std::vector<std::string> &texts) {
-        for (const std::string &t : texts) {
-            XmString s = XmStringCreateLocalized(const_cast<char *>(t.c_str()));
-            XmListAddItemUnselected(List(w), s, 0);
-            XmStringFree(s);
-        }
-    }
     static std::string Taken(char *text) {
         std::string s = text ? text : "";
         XtFree(text);
         return s;
     }
-    static std::string TextOf(Widget w) { return Taken(XmTextFieldGetString(Text(w))); }
-    static Positions Selected(Widget w) {
-        int *positions = nullptr, count = 0;
-        Positions out;
-        if (XmListGetSelectedPos(List(w), &positions, &count)) {
-            out.assign(positions, positions + count);
-            XtFree(reinterpret_cast<char *>(positions));
-        }
-        return out;
-    }
     // A quiet start: the text shown (as the combo box itself would put it
     // there) and the item at pos selected, or none; nothing recorded.
     void Start(Widget w, const char *text, int pos) {
-        Part(w).pass_verification = True;
-        XmTextFieldSetString(Text(w), const_cast<char *>(text));
+        SetText(w, text);
         XmListDeselectAllItems(List(w));
         if (pos != 0)
             XmListSelectPos(List(w), pos, False);
@@ -211,12 +131,7 @@ protected:
         log.Clear();
         verified.clear();
     }
-    Names Order() const {
-        Names out;
-        for (const CallbackCall &c : log.calls())
-            out.push_back(c.list);
-        return out;
-    }
+    Names Order() const { return CalledLists(log); }
     Time Now() { return XtLastTimestampProcessed(dpy()); }
 
     // Puts text on the clipboard from a text field of its own, before the

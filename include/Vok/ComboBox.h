@@ -41,11 +41,14 @@
  *   arrowSpacingOn          Boolean          True
  *
  * and, forwarded to the children: alignment, blinkRate, columns,
- * cursorPosition, itemCount, items, labelFontList, labelInsensitivePixmap,
- * labelMarginBottom/Height/Left/Right/Top/Width, labelPixmap, labelString,
- * labelType, listMarginHeight, listMarginWidth, listSpacing, marginHeight,
- * marginWidth, maxLength, selectThreshold, stringDirection, topItemPosition,
- * value.
+ * cursorPosition, cursorPositionVisible, itemCount, items, labelFontList,
+ * labelInsensitivePixmap, labelMarginBottom/Height/Left/Right/Top/Width,
+ * labelPixmap, labelString (an XmString), labelType, listMarginHeight,
+ * listMarginWidth, listSpacing, marginHeight, marginWidth, maxLength,
+ * mnemonic, mnemonicCharSet, selectThreshold, stringDirection,
+ * topItemPosition, value.  Most of them may also be written for the combo
+ * box in resource files (by its name or by the class VokComboBox); they
+ * take effect at creation.  See VokComboBox(3).
  *
  * Link with -lVok before -lXm: libXm exports an XmCreateComboBox of its
  * own, and the first library on the link line wins.

@@ -17,7 +17,9 @@
  *     object area : user_defined procedure VokCreateCanvus { ... };
  *
  * Vok.uil declares both creation procedures and the Vok resources that
- * the UIL compiler does not know already.
+ * the UIL compiler does not know already.  The combo box reads item and
+ * label texts in the default character set: write them in double quotes
+ * and compile with uil -s, which gives such strings the default tag.
  *
  * Link with -lVokMrm -lMrm -lVok -lXm (pkg-config vok-mrm, or the CMake
  * target Vok::VokMrm).  This header compiles as C99 and as C++.

@@ -13,6 +13,7 @@
 #include <Mrm/MrmPublic.h>
 #include <Xm/BulletinB.h>
 #include <Xm/DrawingA.h>
+#include <Xm/List.h>
 #include <Xm/TextF.h>
 #include <X11/Xatom.h>
 
@@ -274,6 +275,89 @@ TEST_F(MrmFetch, CallbacksSitOnTheListsTheFileNames) {
         EXPECT_EQ(g_calls[0].widget, w);
         EXPECT_EQ(g_calls[0].tag, c.tag);
     }
+}
+
+// The children's resources the file gives the combo box itself, forwarded
+// to the list, the label and the text field, and read back through the
+// combo box as well as from the children.
+TEST_F(MrmFetch, ForwardedResourcesReachTheChildren) {
+    for (Widget w : {fruit, colour}) {
+        int count = 0, list_count = 0;
+        XtVaGetValues(w, XmNitemCount, &count, nullptr);
+        XtVaGetValues(Part(w).list_ctrl, XmNitemCount, &list_count, nullptr);
+        EXPECT_EQ(count, 3) << XtName(w);
+        EXPECT_EQ(list_count, 3) << XtName(w);
+    }
+
+    XmString label = nullptr;
+    XtVaGetValues(Part(fruit).label_ctrl, XmNlabelString, &label, nullptr);
+    ASSERT_NE(label, nullptr);
+    char *text = nullptr;
+    ASSERT_TRUE(XmStringGetLtoR(label, XmFONTLIST_DEFAULT_TAG, &text));
+    EXPECT_STREQ(text, "Fruit:");
+    XtFree(text);
+    XmStringFree(label);
+
+    short columns = 0, own_columns = 0;
+    XtVaGetValues(Part(fruit).edit_ctrl, XmNcolumns, &columns, nullptr);
+    XtVaGetValues(fruit, XmNcolumns, &own_columns, nullptr);
+    EXPECT_EQ(columns, 12);
+    EXPECT_EQ(own_columns, 12);
+
+    char *value = XmTextFieldGetString(Part(fruit).edit_ctrl);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "cherry");
+    XtFree(value);
+    // The text is that of an item: the sorted list selects it.
+    EXPECT_EQ(VokComboBoxGetSelectedPos(fruit), 2);
+
+    Dimension margin = 0, own_margin = 0;
+    XtVaGetValues(Part(fruit).label_ctrl, XmNmarginLeft, &margin, nullptr);
+    XtVaGetValues(fruit, XmNlabelMarginLeft, &own_margin, nullptr);
+    EXPECT_EQ(margin, 3);
+    EXPECT_EQ(own_margin, 3);
+}
+
+// A click on an item of fruit's static list reaches the procedure the file
+// puts on its selectionCallback.
+TEST_F(MrmFetch, AClickOnAStaticListItemCallsTheProcedureOfTheFile) {
+    ShowShell();
+    Widget list = Part(fruit).list_ctrl;
+    ASSERT_TRUE(voktest::Viewable(list));
+    // The sorted items: apple, cherry, pear.  Click the first row.
+    Dimension margin_height = 0, highlight = 0, shadow = 0;
+    XtVaGetValues(list, XmNlistMarginHeight, &margin_height, XmNhighlightThickness, &highlight,
+                  XmNshadowThickness, &shadow, nullptr);
+    g_calls.clear();
+    Click(list, 10, margin_height + highlight + shadow + 4);
+    bool selected = false;
+    for (const Call &c : g_calls)
+        if (c.widget == fruit && c.tag == 1) {
+            selected = true;
+            EXPECT_EQ(c.reason, XmCR_SINGLE_SELECT);
+            EXPECT_NE(c.event_type, 0);
+        }
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(VokComboBoxGetSelectedPos(fruit), 1);
+    char *value = XmTextFieldGetString(Part(fruit).edit_ctrl);
+    EXPECT_STREQ(value, "apple");
+    XtFree(value);
+}
+
+// A click on colour's arrow drops its list down: the file's procedure on
+// dropDownCallback hears it.
+TEST_F(MrmFetch, AClickOnTheArrowCallsTheDropDownProcedureOfTheFile) {
+    ShowShell();
+    Widget arrow = Part(colour).arrow_ctrl;
+    ASSERT_TRUE(voktest::Viewable(arrow));
+    g_calls.clear();
+    Click(arrow, 3, 3);
+    ASSERT_FALSE(g_calls.empty());
+    EXPECT_EQ(g_calls[0].widget, colour);
+    EXPECT_EQ(g_calls[0].tag, 7);
+    EXPECT_EQ(g_calls[0].reason, XmCR_SHOW_LIST);
+    EXPECT_TRUE(Part(colour).list_visible);
+    EXPECT_TRUE(voktest::Viewable(Part(colour).popup_shell));
 }
 
 TEST_F(MrmFetch, CanvusResourcesAreTheFilesOwn) {

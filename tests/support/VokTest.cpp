@@ -57,13 +57,41 @@ void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(clie
 
 } // namespace
 
+namespace {
+// The heads asked for before the session opened, and whether it is open.
+std::vector<Head> &RequestedHeads() {
+    static std::vector<Head> heads;
+    return heads;
+}
+bool g_session_open = false;
+} // namespace
+
 Session &Session::Get() {
     static Session session;
     return session;
 }
 
+void Session::UseHeads(std::vector<Head> heads) {
+    if (g_session_open && heads != Get().heads()) {
+        std::fprintf(stderr, "voktest: the session is open already, with other heads\n");
+        std::exit(2);
+    }
+    RequestedHeads() = std::move(heads);
+}
+
 Session::Session() {
+    g_session_open = true;
+    // Destroyed in the reverse order: the nested server before its host.
     static std::unique_ptr<PrivateXvfb> server;
+    static std::unique_ptr<PrivateXephyr> nested;
+    heads_ = RequestedHeads();
+    if (const char *named = std::getenv("VOK_TEST_HEADS"); heads_.empty() && named && *named) {
+        heads_ = ParseHeads(named);
+        if (heads_.empty()) {
+            std::fprintf(stderr, "voktest: VOK_TEST_HEADS=%s is not WxH+X+Y,...\n", named);
+            std::exit(2);
+        }
+    }
     const char *own = std::getenv("VOK_TEST_DISPLAY"); // run on a given server instead
     if (own && *own) {
         display_name_ = own;
@@ -72,6 +100,14 @@ Session::Session() {
         display_name_ = server->name();
         if (display_name_.empty()) {
             std::fprintf(stderr, "voktest: Xvfb did not start (is it installed?)\n");
+            std::exit(2);
+        }
+    }
+    if (!heads_.empty()) {
+        nested = std::make_unique<PrivateXephyr>(display_name_, heads_);
+        display_name_ = nested->name();
+        if (display_name_.empty()) {
+            std::fprintf(stderr, "voktest: Xephyr did not start (is it installed?)\n");
             std::exit(2);
         }
     }
@@ -360,7 +396,13 @@ void XTestCase::MovePointer(Widget w, int x, int y) {
     int rx = 0, ry = 0;
     XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), x,
                           y, &rx, &ry, &child);
-    XTestFakeMotionEvent(dpy(), XScreenNumberOfScreen(XtScreen(w)), rx, ry, CurrentTime);
+    if (session().heads().size() > 1) {
+        // Xephyr keeps XTest's pointer motion on its first screen; a warp
+        // takes the pointer onto any monitor of the joined screen.
+        XWarpPointer(dpy(), None, RootWindowOfScreen(XtScreen(w)), 0, 0, 0, 0, rx, ry);
+    } else {
+        XTestFakeMotionEvent(dpy(), XScreenNumberOfScreen(XtScreen(w)), rx, ry, CurrentTime);
+    }
     Pump();
 }
 

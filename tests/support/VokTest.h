@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Xvfb.h"
+
 namespace voktest {
 
 // The display, the application context and the recorders, shared by every
@@ -24,6 +26,15 @@ namespace voktest {
 class Session {
 public:
     static Session &Get();
+
+    // The monitors of the session's server, named before the session opens
+    // (in SetUpTestSuite, say): a Xephyr nested in the private Xvfb whose
+    // screens Xinerama joins into one X screen, one head each.  Without
+    // heads the server is the plain Xvfb (one 1280x1024 screen), unless the
+    // environment names heads in VOK_TEST_HEADS ("960x1080+0+0,960x700+960+200").
+    // Naming other heads once the session is open ends the program.
+    static void UseHeads(std::vector<Head> heads);
+    const std::vector<Head> &heads() const { return heads_; }
 
     Display *display() const { return display_; }
     XtAppContext app() const { return app_; }
@@ -44,6 +55,7 @@ private:
     Display *display_ = nullptr;
     XtAppContext app_ = nullptr;
     std::string display_name_;
+    std::vector<Head> heads_;
 };
 
 struct Rect {
@@ -138,7 +150,7 @@ protected:
     // Real input through XTest.
     void PressKey(KeySym sym, unsigned int modifiers = 0); // ShiftMask, Mod1Mask, ControlMask
     void TypeText(const std::string &text);
-    void MovePointer(Widget w, int x, int y);
+    void MovePointer(Widget w, int x, int y); // a warp with several heads (see there)
     void Click(Widget w, int x, int y, unsigned int button = 1);
 
     // Warnings recorded so far, emptied; the test asserts on them.

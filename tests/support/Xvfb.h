@@ -2,10 +2,15 @@
 // number, which it reports through a pipe (-displayfd), so that programs
 // run in parallel never share or collide on a display.  Stopped when the
 // object goes.  Used by the test support and by the benchmarks.
+//
+// PrivateXephyr is a server of several monitors for the same purpose: a
+// Xephyr shown on another server (a PrivateXvfb, say), whose screens
+// Xinerama joins into one X screen, one monitor (head) each.
 #pragma once
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace voktest {
 
@@ -23,5 +28,33 @@ private:
     pid_t pid_ = -1;
     std::string name_;
 };
+
+// One monitor of a PrivateXephyr: its place on the root window and its size.
+struct Head {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Head &o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+class PrivateXephyr {
+public:
+    // Shows the Xephyr on the server `host` (":N"), with one head per entry
+    // of `heads` (the first at 0,0), Xinerama on.
+    PrivateXephyr(const std::string &host, const std::vector<Head> &heads);
+    ~PrivateXephyr();
+    PrivateXephyr(const PrivateXephyr &) = delete;
+    PrivateXephyr &operator=(const PrivateXephyr &) = delete;
+
+    // ":N", or empty when the server did not start (Xephyr missing).
+    const std::string &name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Parses heads written as "960x1080+0+0,960x700+960+200"; empty on a fault.
+std::vector<Head> ParseHeads(const std::string &text);
 
 } // namespace voktest

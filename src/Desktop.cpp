@@ -1,0 +1,86 @@
+// Vok combo box on today's desktops: the monitor a combo box stands on, so
+// that its drop-down list opens where the user can see it, and the window
+// type its list's shell announces to compositing managers.
+
+#include "ComboBoxI.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vok {
+namespace {
+
+struct XFreeDeleter {
+    void operator()(void *data) const { XFree(data); }
+};
+
+// Area of the intersection of two rectangles; 0 when they do not overlap.
+long long SharedArea(const RootArea &a, const RootArea &b) {
+    long long width = std::min<long long>(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    long long height = std::min<long long>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// Square of the distance between the nearest points of two rectangles; 0
+// when they touch or overlap.
+long long GapSquared(const RootArea &a, const RootArea &b) {
+    long long dx = std::max<long long>({b.x - (a.x + a.width), a.x - (b.x + b.width), 0});
+    long long dy = std::max<long long>({b.y - (a.y + a.height), a.y - (b.y + b.height), 0});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+RootArea MonitorOf(Widget w, const RootArea &box) {
+    Display *dpy = XtDisplay(w);
+    Screen *screen = ScreenOfDisplay(dpy, WidgetToScreen(w));
+    const RootArea whole{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+
+    // Xinerama heads make up one X screen.  Asking for the extension first
+    // keeps Xlib from reporting it missing at every placement.
+    int event_base = 0, error_base = 0;
+    if (ScreenCount(dpy) != 1 || !XineramaQueryExtension(dpy, &event_base, &error_base))
+        return whole;
+    // Read anew at every placement: monitors come and go while the
+    // application runs.
+    int count = 0;
+    std::unique_ptr<XineramaScreenInfo, XFreeDeleter> heads(XineramaQueryScreens(dpy, &count));
+    if (!heads || count < 2)
+        return whole;
+
+    // The head that holds the largest part of the combo box, the first on a
+    // tie; when none holds any of it, the nearest.
+    RootArea best{};
+    long long best_shared = -1, best_gap = 0;
+    for (int i = 0; i < count; ++i) {
+        const XineramaScreenInfo &info = heads.get()[i];
+        RootArea head{info.x_org, info.y_org, info.width, info.height};
+        long long shared = SharedArea(box, head);
+        long long gap = GapSquared(box, head);
+        if (best_shared < 0 || shared > best_shared ||
+            (shared == 0 && best_shared == 0 && gap < best_gap)) {
+            best = head;
+            best_shared = shared;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+void SetComboPopupWindowType(Widget shell) {
+    if (!XtIsRealized(shell))
+        return;
+    Display *dpy = XtDisplay(shell);
+    char *names[] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"),
+                     const_cast<char *>("_NET_WM_WINDOW_TYPE_COMBO")};
+    Atom atoms[2] = {None, None};
+    if (!XInternAtoms(dpy, names, 2, False, atoms))
+        return;
+    XChangeProperty(dpy, XtWindow(shell), atoms[0], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&atoms[1]), 1);
+}
+
+} // namespace vok
