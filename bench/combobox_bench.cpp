@@ -421,9 +421,9 @@ void Register(const char *workload, Fn fn, Kind kind, int n) {
         fn(s, kind);
     });
     b->Args({n})->Unit(benchmark::kMicrosecond)->UseRealTime();
-    // The largest lists take long per run: a few runs are enough.
+    // The largest lists take long per run: one run is enough.
     if (n >= 100000)
-        b->Iterations(1);
+        b->Iterations(1)->Repetitions(1);
     else if (n >= 10000)
         b->MinTime(0.2);
     else

@@ -63,7 +63,10 @@ def machine(context):
     except OSError:
         pass
     cpus = context.get("num_cpus", os.cpu_count())
-    return f"{cpus}-CPU {platform.machine()}, {pretty}, Xvfb"
+    kind = os.environ.get("VOK_BENCH_MACHINE")
+    if kind:
+        return kind
+    return f"{platform.machine()} with {cpus} CPUs, {pretty}, Xvfb"
 
 
 def main():
@@ -81,8 +84,8 @@ def main():
     date = context.get("date", "")
     out.append("# Benchmarks: the Vok combo box beside Motif's XmComboBox and the floor\n")
     out.append(f"Taken {date} on {machine(context)} by `scripts/bench` "
-               "(Release build, medians of 3 repetitions, real time, one process on one "
-               "private X server).\n")
+               "(Release build, real time, medians of 3 repetitions, one run for N = 100 000; "
+               "one process on one private X server).\n")
     out.append("*vok* is this library's combo box, *motif* Motif 2.3's XmComboBox "
                "(XmCreateDropDownComboBox; XmCreateDropDownList when read-only), *floor* the "
                "raw parts: a bare XmTextField and an override shell holding a scrolled XmList. "
