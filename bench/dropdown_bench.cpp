@@ -180,7 +180,10 @@ void Register(const char *workload, Kind kind, int twm, bool popup, bool click) 
     std::string name = std::string(workload) + "/" + KindName(kind);
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
         Measure(s, kind, popup, click);
-    })->ArgName("twm")->Arg(twm)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+    })->ArgName("twm")->Arg(twm)->UseRealTime()->Unit(benchmark::kMicrosecond)
+        // A fixed count: the untimed settling between runs takes far longer
+        // than the runs themselves.
+        ->Iterations(300);
 }
 
 } // namespace

@@ -164,6 +164,9 @@ void SetComboPopupWindowType(Widget shell);
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
 // The same answer by converting every item's text, first to last.
 int PlainMatchPos(XmStringTable items, int count, const char *text);
+// Leaves the list with the item at pos selected, quietly and scrolled into
+// view, and no other; pos 0: with none selected.
+void SelectOnly(Widget w, Widget list, int pos);
 // The text of an item string in the default character set, "" when it has
 // none, kept for the list's later calls.  Valid until the next
 // TrimItemTexts on the list, which forgets kept texts once they are many

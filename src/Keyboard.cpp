@@ -220,11 +220,10 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
         int count = 0;
         XmStringTable items = nullptr;
         XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
-        XmListDeselectAllItems(list);
         // The first item whose text equals the new text is selected again,
-        // quietly; items without text in the default set never match.
-        if (int pos = FirstMatchPos(list, items, count, value.get()); pos != 0)
-            SetSelectionPos(w, pos, False);
+        // quietly, and no other; items without text in the default set
+        // never match.
+        SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
         XtCallCallbacks(w, XmNvalueChangedCallback, call_data);
     });
 }

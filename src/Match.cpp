@@ -200,6 +200,27 @@ int PlainMatchPos(XmStringTable items, int count, const char *text) {
     return 0;
 }
 
+void SelectOnly(Widget w, Widget list, int pos) {
+    int *selected = nullptr, count = 0;
+    XtPtr<int> owned(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
+    if (pos != 0 && owned && count == 1 && selected[0] == pos) {
+        // Already the one selected item (the combo box's own transfers
+        // select before they set the text): deselecting and selecting it
+        // again would cost the list two passes over its items for nothing.
+        // It is only brought into view, as a new selection would be.
+        int top = 0, visible = 0;
+        XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+        if (pos < top)
+            XmListSetPos(list, pos);
+        if (pos >= top + visible)
+            XmListSetBottomPos(list, pos);
+        return;
+    }
+    XmListDeselectAllItems(list);
+    if (pos != 0)
+        SetSelectionPos(w, pos, False);
+}
+
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text) {
     if (text == nullptr || items == nullptr || count <= 0)
         return 0;

@@ -167,6 +167,27 @@ TEST_F(Match, TypedTextSelectsOnlyOnExactEquality) {
     }
 }
 
+// The selected item's own text: it stays the one selected item, scrolled
+// into view; another selection gives way to it.
+TEST_F(Match, TextOfTheSelectedItemKeepsItInView) {
+    for (int i = 1; i <= 20; ++i)
+        Add({("item " + std::to_string(i)).c_str()});
+    XtVaSetValues(list, XmNvisibleItemCount, 5, nullptr);
+    XmListSelectPos(list, 15, False);
+    XmListSetPos(list, 1);
+    ExpectMatch("item 15", 15);
+    int top = 0, visible = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+    EXPECT_LE(top, 15);
+    EXPECT_GT(top + visible, 15);
+    XmListSetBottomPos(list, 20);
+    ExpectMatch("item 3", 3);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_LE(top, 3);
+    ExpectMatch("item 3", 3);
+    ExpectMatch("item", 0);
+}
+
 TEST_F(Match, ItemsAddedToTheListDirectly) {
     Add({"one", "two", "three"});
     ExpectMatch("two", 2);
