@@ -219,9 +219,15 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
         XtSetArg(args[0], XmNeditable, editable);
         box.top = XmCreateTextField(parent, const_cast<String>("text"), args, 1);
         box.text = box.top;
+        // The shell as the combo box makes its own: it takes the list's size.
         box.popup = XtVaCreatePopupShell("floor_shell", overrideShellWidgetClass, parent,
-                                         XmNwidth, 200, XmNheight, 150, nullptr);
-        box.list = XmCreateScrolledList(box.popup, const_cast<String>("list"), nullptr, 0);
+                                         XtNwidth, 1, XtNheight, 1, XtNborderWidth, 0,
+                                         XtNallowShellResize, True, nullptr);
+        // Eight rows, as the combo boxes show by default.
+        Arg list_args[2];
+        XtSetArg(list_args[0], XmNvisibleItemCount, 8);
+        XtSetArg(list_args[1], XmNhighlightThickness, 0);
+        box.list = XmCreateScrolledList(box.popup, const_cast<String>("list"), list_args, 2);
         XtManageChild(box.list);
         break;
     }
@@ -240,6 +246,10 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
         box.popup = w;
     }
     XtManageChild(box.top);
+    // Ready to pop up, like the combo boxes' lists: those are realized at
+    // creation.
+    if (kind == Kind::Floor && XtIsRealized(parent))
+        XtRealizeWidget(box.popup);
     return box;
 }
 

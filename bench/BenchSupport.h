@@ -6,7 +6,7 @@
 //   motif   Motif's own XmComboBox: XmCreateDropDownComboBox when editable,
 //           XmCreateDropDownList when read-only
 //   floor   the raw parts: a bare XmTextField beside an override shell that
-//           holds a scrolled XmList
+//           holds a scrolled XmList, realized as the combo boxes realize theirs
 #pragma once
 
 #include <benchmark/benchmark.h>

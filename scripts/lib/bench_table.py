@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the benchmark table (Markdown) from vok_bench's JSON results.
 
-    bench_table.py RESULTS.json OUT.md
+    bench_table.py RESULTS.json OUT.md [README.md]
+
+With README.md, also replaces the part of it between the lines
+"<!-- bench:begin -->" and "<!-- bench:end -->" with the date, the machine
+and the targets.
 
 Takes the medians of the repetitions (or the single run), one row per
 workload and size, with the ratios of the Vok combo box to Motif's XmComboBox
@@ -70,7 +74,7 @@ def machine(context):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     context, rows = load(sys.argv[1])
 
@@ -94,6 +98,7 @@ def main():
 
     # Targets.
     out.append("## Targets (N = 10 000 unless said)\n")
+    targets_at = len(out)
     out.append("| target | measured | met |")
     out.append("|---|---|---|")
 
@@ -136,6 +141,7 @@ def main():
                ratio(t("PopupClick", "twm:" + twm, "vok"), t("PopupClick", "twm:" + twm, "motif")),
                0.7)
     out.append("")
+    targets = out[targets_at:]
 
     # Every row.
     out.append("## All measurements\n")
@@ -175,6 +181,18 @@ def main():
     out.append("")
     with open(sys.argv[2], "w") as f:
         f.write("\n".join(out))
+
+    if len(sys.argv) == 4:
+        with open(sys.argv[3]) as f:
+            readme = f.read()
+        begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
+        if begin in readme and end in readme:
+            head, rest = readme.split(begin, 1)
+            _, tail = rest.split(end, 1)
+            quoted = [f"Taken {date[:10]} on {machine(context)}, by `scripts/bench`; "
+                      "every measurement is in [doc/bench.md](doc/bench.md).", ""] + targets
+            with open(sys.argv[3], "w") as f:
+                f.write(head + begin + "\n" + "\n".join(quoted) + end + tail)
 
 
 if __name__ == "__main__":
