@@ -110,6 +110,8 @@ def main():
            ratio(t("Keystroke", "10000", "vok"), t("Keystroke", "10000", "motif")), 1.2)
     flat = ratio(t("Keystroke", "100000", "vok"), t("Keystroke", "1000", "vok"))
     target("keystroke flat from 1 000 to 100 000 items (vok 100 000 / vok 1 000)", flat, 1.2)
+    target("keystroke at 100 000 items ≤ 1.2 × motif",
+           ratio(t("Keystroke", "100000", "vok"), t("Keystroke", "100000", "motif")), 1.2)
     target("keystroke that selects or deselects the item ≤ 1.2 × motif",
            ratio(t("KeystrokeSelect", "10000", "vok"), t("KeystrokeSelect", "10000", "motif")),
            1.2)
