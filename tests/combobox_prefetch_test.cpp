@@ -279,6 +279,10 @@ struct FileCase {
     std::vector<std::pair<const char *, XtArgVal>> create = {}; // creation arguments
 };
 
+// A case prints as its description: GoogleTest would otherwise dump the
+// record's bytes, the unused ones of its strings' buffers among them.
+void PrintTo(const FileCase &c, std::ostream *out) { *out << c.what; }
+
 class ResourceFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ResourceFile, EntryReachesTheChild) {
