@@ -649,4 +649,17 @@ TEST(ResourceFilePath, MoreThanAHundredLevels) {
     });
 }
 
+// Xlib splits a path at every '*' as well as at every '.': a widget name
+// holding an asterisk gives the lookup more components than dots.  The
+// quark lists are sized for them all (the sanitizers catch a write past
+// their end), and a loose entry still reaches the children.
+TEST(ResourceFilePath, AsteriskInAWidgetName) {
+    RunWithResources("*columns: 13\n*labelMarginTop: 4\n", [](Env &env) {
+        Widget parent = XtVaCreateWidget("a*b*c", xmBulletinBoardWidgetClass, env.board, nullptr);
+        Widget w = env.Make("co*m*bo", {}, parent);
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
+    });
+}
+
 } // namespace
