@@ -97,9 +97,12 @@ void MakeNameAndClass(Widget w, std::string &name, std::string &res_class) {
 }
 
 // A dotted path as a list of quarks, sized to the path: the string lookup of
-// Xlib parses into lists of a fixed depth.
+// Xlib parses into lists of a fixed depth.  Xlib ends a component at every
+// '*' as well as at every '.', and widget names may hold either.
 std::vector<XrmQuark> QuarkList(const std::string &path) {
-    std::vector<XrmQuark> quarks(std::count(path.begin(), path.end(), '.') + 2, NULLQUARK);
+    const auto separators =
+        std::count_if(path.begin(), path.end(), [](char c) { return c == '.' || c == '*'; });
+    std::vector<XrmQuark> quarks(separators + 2, NULLQUARK);
     XrmStringToQuarkList(path.c_str(), quarks.data());
     return quarks;
 }

@@ -859,6 +859,32 @@ TEST_F(Stacking, OtherErrorsReachTheApplication) {
 // --- the delayed hide on focus loss ---------------------------------------
 
 // Copies of the events that came with the text field's losing-focus calls.
+// Two recorded events are the same event: compared field by field, since
+// the bytes of an XEvent past the members of its type (and the padding
+// between them) are never written by Xlib.
+bool SameEvent(const XEvent &a, const XEvent &b) {
+    if (a.type != b.type || a.xany.serial != b.xany.serial ||
+        a.xany.send_event != b.xany.send_event || a.xany.display != b.xany.display ||
+        a.xany.window != b.xany.window)
+        return false;
+    switch (a.type) {
+    case FocusIn:
+    case FocusOut:
+        return a.xfocus.mode == b.xfocus.mode && a.xfocus.detail == b.xfocus.detail;
+    case ButtonPress:
+    case ButtonRelease:
+        return a.xbutton.time == b.xbutton.time && a.xbutton.x == b.xbutton.x &&
+               a.xbutton.y == b.xbutton.y && a.xbutton.state == b.xbutton.state &&
+               a.xbutton.button == b.xbutton.button;
+    case KeyPress:
+    case KeyRelease:
+        return a.xkey.time == b.xkey.time && a.xkey.state == b.xkey.state &&
+               a.xkey.keycode == b.xkey.keycode;
+    default:
+        return true;
+    }
+}
+
 struct FocusLosses {
     std::vector<XEvent> events;
     int calls = 0;
@@ -976,7 +1002,7 @@ TEST_F(DelayedHide, HideWaitsForTheIdleLoop) {
     EXPECT_TRUE(State().pending_focus_out);
     EXPECT_FALSE(State().ignore_focus_out);
     EXPECT_FALSE(State().skip_focus_out);
-    EXPECT_EQ(std::memcmp(&State().focus_event, &losses_.events[0], sizeof(XEvent)), 0);
+    EXPECT_TRUE(SameEvent(State().focus_event, losses_.events[0]));
     EXPECT_TRUE(Mapped(Popup(w))); // still up until the loop is idle
     EXPECT_TRUE(HiddenByTheIdleLoop());
     EXPECT_FALSE(State().pending_focus_out);
@@ -1042,8 +1068,8 @@ TEST_F(DelayedHide, SecondLossWhilePendingKeepsTheFirstEvent) {
     ClickText();
     ClickOther();
     ASSERT_EQ(losses_.events.size(), 2u);
-    ASSERT_NE(std::memcmp(&losses_.events[0], &losses_.events[1], sizeof(XEvent)), 0);
-    EXPECT_EQ(std::memcmp(&State().focus_event, &losses_.events[0], sizeof(XEvent)), 0);
+    ASSERT_FALSE(SameEvent(losses_.events[0], losses_.events[1]));
+    EXPECT_TRUE(SameEvent(State().focus_event, losses_.events[0]));
     EXPECT_TRUE(HiddenByTheIdleLoop());
     EXPECT_EQ(log.Of(XmNdropDownCallback).size(), 1u);
     (void)w;

@@ -279,6 +279,10 @@ struct FileCase {
     std::vector<std::pair<const char *, XtArgVal>> create = {}; // creation arguments
 };
 
+// A case prints as its description: GoogleTest would otherwise dump the
+// record's bytes, the unused ones of its strings' buffers among them.
+void PrintTo(const FileCase &c, std::ostream *out) { *out << c.what; }
+
 class ResourceFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ResourceFile, EntryReachesTheChild) {
@@ -640,6 +644,19 @@ TEST(ResourceFilePath, MoreThanAHundredLevels) {
             parent = XtVaCreateWidget(("level" + std::to_string(i)).c_str(),
                                       xmBulletinBoardWidgetClass, parent, nullptr);
         Widget w = env.Make("combo", {}, parent);
+        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
+    });
+}
+
+// Xlib splits a path at every '*' as well as at every '.': a widget name
+// holding an asterisk gives the lookup more components than dots.  The
+// quark lists are sized for them all (the sanitizers catch a write past
+// their end), and a loose entry still reaches the children.
+TEST(ResourceFilePath, AsteriskInAWidgetName) {
+    RunWithResources("*columns: 13\n*labelMarginTop: 4\n", [](Env &env) {
+        Widget parent = XtVaCreateWidget("a*b*c", xmBulletinBoardWidgetClass, env.board, nullptr);
+        Widget w = env.Make("co*m*bo", {}, parent);
         EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
         EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
     });
