@@ -12,6 +12,8 @@
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
 //   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Match.cpp      the value-changed match: the first item of a given text;
+//                  the item texts that sorted insertion compares
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -153,5 +155,23 @@ RootArea MonitorOf(Widget w, const RootArea &box);
 // Marks the realized shell's window as a combo box's popup
 // (_NET_WM_WINDOW_TYPE_COMBO), for compositing managers.
 void SetComboPopupWindowType(Widget shell);
+
+// Match.cpp
+// The first position (1-based) of the list's items whose text in the default
+// character set equals text exactly, 0 when none: the plain scan's answer,
+// from a cache of the list's item texts while the list holds the same item
+// strings.
+int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
+// The same answer by converting every item's text, first to last.
+int PlainMatchPos(XmStringTable items, int count, const char *text);
+// Leaves the list with the item at pos selected, quietly and scrolled into
+// view, and no other; pos 0: with none selected.
+void SelectOnly(Widget w, Widget list, int pos);
+// The text of an item string in the default character set, "" when it has
+// none, kept for the list's later calls.  Valid until the next
+// TrimItemTexts on the list, which forgets kept texts once they are many
+// more than the list's count items.
+const char *ItemTextOrEmpty(Widget list, XmString item);
+void TrimItemTexts(Widget list, int count);
 
 } // namespace vok

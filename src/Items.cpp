@@ -12,6 +12,7 @@
 #include <Xm/List.h>
 
 #include <cstring>
+#include <string>
 
 namespace vok {
 
@@ -30,10 +31,6 @@ ListContents Contents(Widget list) {
 
 int ItemCount(Widget list) { return Contents(list).count; }
 
-// Either half of one comparison: the text of an item in the default
-// character set, or "" when it has none there.
-const char *TextOrEmpty(const XtPtr<char> &text) { return text ? text.get() : ""; }
-
 // The selected item was among those replaced from position on.
 bool Replaced(int selected, int item_count, int position) {
     return position <= selected &&
@@ -44,7 +41,8 @@ bool Replaced(int selected, int item_count, int position) {
 
 int FindSortedItemPos(Widget w, XmString item) {
     // One reading of the table serves the whole search.
-    const ListContents list = Contents(Part(w).list_ctrl);
+    Widget list_w = Part(w).list_ctrl;
+    const ListContents list = Contents(list_w);
     if (list.count <= 0)
         return 1;
 
@@ -55,7 +53,7 @@ int FindSortedItemPos(Widget w, XmString item) {
     // whatever the callbacks store, item_internal above all, stays there
     // from INIT through DONE.
     VokComboBoxSortingCallbackStruct record{};
-    XtPtr<char> new_text;
+    std::string new_text;
     if (by_callback) {
         record.reason = XmCR_SORTING;
         record.event = nullptr;
@@ -63,7 +61,10 @@ int FindSortedItemPos(Widget w, XmString item) {
         record.item = item;
         XtCallCallbacks(w, XmNsortingCallback, &record);
     } else {
-        new_text = ItemText(item);
+        // The texts are kept from one insertion to the next: the new item's
+        // string is the very one the list will hold.
+        TrimItemTexts(list_w, list.count);
+        new_text = ItemTextOrEmpty(list_w, item);
     }
 
     int low = 0, high = list.count - 1, mid = 0, cmp = 0;
@@ -79,8 +80,7 @@ int FindSortedItemPos(Widget w, XmString item) {
         } else {
             // Plain byte order; an item without text in the default
             // character set compares as the empty string.
-            XtPtr<char> text = ItemText(list.items[mid]);
-            cmp = std::strcmp(TextOrEmpty(new_text), TextOrEmpty(text));
+            cmp = std::strcmp(new_text.c_str(), ItemTextOrEmpty(list_w, list.items[mid]));
         }
         if (cmp < 0)
             high = mid - 1;

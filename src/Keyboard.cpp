@@ -220,16 +220,10 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
         int count = 0;
         XmStringTable items = nullptr;
         XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
-        XmListDeselectAllItems(list);
         // The first item whose text equals the new text is selected again,
-        // quietly; items without text in the default set never match.
-        for (int i = 0; value && i < count; ++i) {
-            XtPtr<char> item = ItemText(items[i]);
-            if (item && std::strcmp(item.get(), value.get()) == 0) {
-                SetSelectionPos(w, i + 1, False);
-                break;
-            }
-        }
+        // quietly, and no other; items without text in the default set
+        // never match.
+        SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
         XtCallCallbacks(w, XmNvalueChangedCallback, call_data);
     });
 }

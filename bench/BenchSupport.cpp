@@ -1,0 +1,302 @@
+// Benchmark support: see BenchSupport.h.
+
+#include "BenchSupport.h"
+
+#include <Vok/ComboBox.h>
+
+#include <X11/Shell.h>
+#include <X11/extensions/XTest.h>
+#include <Xm/BulletinB.h>
+#include <Xm/ComboBox.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/TextF.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vokbench {
+
+Globals g;
+
+void Drain() {
+    for (;;) {
+        XSync(g.dpy, False);
+        if (XEventsQueued(g.dpy, QueuedAlready) == 0)
+            return;
+        while (XEventsQueued(g.dpy, QueuedAlready) > 0) {
+            XEvent e;
+            XNextEvent(g.dpy, &e);
+            XtDispatchEvent(&e);
+        }
+    }
+}
+
+namespace {
+
+void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(client) = true; }
+
+} // namespace
+
+void DrainAll() {
+    for (int round = 0; round < 50; ++round) {
+        XSync(g.dpy, False);
+        bool fired = false;
+        XtAppAddTimeOut(g.app, 1, SentinelFired, &fired);
+        int steps = 0;
+        while (!fired) {
+            XtAppProcessEvent(g.app, XtIMAll);
+            ++steps;
+        }
+        if (steps == 1 && XtAppPending(g.app) == 0)
+            return;
+    }
+}
+
+bool WaitFor(int type, Window window) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        while (XPending(g.dpy)) {
+            XEvent e;
+            XNextEvent(g.dpy, &e);
+            bool done = e.type == type && e.xany.window == window;
+            XtDispatchEvent(&e);
+            if (done)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        XFlush(g.dpy);
+        // Block in the X connection until something comes.
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(g.dpy), &fds);
+        timeval tv{0, 10000};
+        select(ConnectionNumber(g.dpy) + 1, &fds, nullptr, nullptr, &tv);
+        XEventsQueued(g.dpy, QueuedAfterReading);
+    }
+}
+
+namespace {
+
+// twm on the benchmark's display, while the object lives.
+class Twm {
+public:
+    Twm() {
+        char path[] = "/tmp/vokbench-twmrc-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0)
+            return;
+        const char rc[] = "RandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\n"
+                          "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                          "IconManagerFont \"fixed\"\n";
+        bool written = write(fd, rc, sizeof rc - 1) == static_cast<ssize_t>(sizeof rc - 1);
+        close(fd);
+        rc_ = path;
+        if (!written)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("twm", "twm", "-display", g.display_name.c_str(), "-f", rc_.c_str(),
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 300; ++i) {
+            XWindowAttributes a;
+            XGetWindowAttributes(g.dpy, DefaultRootWindow(g.dpy), &a);
+            if (a.all_event_masks & SubstructureRedirectMask)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~Twm() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!rc_.empty())
+            unlink(rc_.c_str());
+    }
+    Twm(const Twm &) = delete;
+    Twm &operator=(const Twm &) = delete;
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    std::string rc_;
+};
+std::unique_ptr<Twm> g_twm;
+
+} // namespace
+
+bool UseWindowManager(bool wanted) {
+    if (g.shell && wanted == (g_twm != nullptr))
+        return true;
+    if (g.shell)
+        XtDestroyWidget(g.shell);
+    g.shell = nullptr;
+    DrainAll();
+    g_twm.reset();
+    if (wanted) {
+        g_twm = std::make_unique<Twm>();
+        if (!g_twm->running())
+            return false;
+    }
+    g.shell = XtVaAppCreateShell("bench", "VokBench", applicationShellWidgetClass, g.dpy,
+                                 XtNgeometry, "+50+50", XmNwidth, 400, XmNheight, 300,
+                                 nullptr);
+    g.board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, g.shell,
+                                      XmNresizePolicy, XmRESIZE_NONE, nullptr);
+    g.sink = XtVaCreateManagedWidget("sink", xmPushButtonWidgetClass, g.board, XmNx, 300,
+                                     XmNy, 250, nullptr);
+    XtRealizeWidget(g.shell);
+    for (int i = 0; i < 200; ++i) {
+        DrainAll();
+        XWindowAttributes a;
+        XGetWindowAttributes(g.dpy, XtWindow(g.shell), &a);
+        if (a.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FocusWindow();
+    return true;
+}
+
+void FocusWindow() {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(g.dpy, XtWindow(g.shell), DefaultRootWindow(g.dpy), 5, 5, &x, &y,
+                          &child);
+    XTestFakeMotionEvent(g.dpy, DefaultScreen(g.dpy), x, y, CurrentTime);
+    XSetInputFocus(g.dpy, XtWindow(g.shell), RevertToParent, CurrentTime);
+    DrainAll();
+}
+
+const char *KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Vok: return "vok";
+    case Kind::Motif: return "motif";
+    case Kind::Floor: return "floor";
+    }
+    return "?";
+}
+
+Box MakeBox(Kind kind, Widget parent, bool editable) {
+    Box box;
+    box.kind = kind;
+    switch (kind) {
+    case Kind::Vok: {
+        Arg args[1];
+        XtSetArg(args[0], XmNeditable, editable);
+        box.top = VokCreateComboBox(parent, const_cast<String>("combo"), args, 1);
+        if (box.top) {
+            box.text = VokComboBoxGetEditWidget(box.top);
+            box.list = VokComboBoxGetListWidget(box.top);
+        }
+        break;
+    }
+    case Kind::Motif:
+        box.top = editable
+                      ? XmCreateDropDownComboBox(parent, const_cast<String>("combo"), nullptr, 0)
+                      : XmCreateDropDownList(parent, const_cast<String>("combo"), nullptr, 0);
+        if (box.top)
+            XtVaGetValues(box.top, XmNtextField, &box.text, XmNlist, &box.list, nullptr);
+        break;
+    case Kind::Floor: {
+        Arg args[1];
+        XtSetArg(args[0], XmNeditable, editable);
+        box.top = XmCreateTextField(parent, const_cast<String>("text"), args, 1);
+        box.text = box.top;
+        // The shell as the combo box makes its own: it takes the list's size.
+        box.popup = XtVaCreatePopupShell("floor_shell", overrideShellWidgetClass, parent,
+                                         XtNwidth, 1, XtNheight, 1, XtNborderWidth, 0,
+                                         XtNallowShellResize, True, nullptr);
+        // Eight rows, as the combo boxes show by default.
+        Arg list_args[2];
+        XtSetArg(list_args[0], XmNvisibleItemCount, 8);
+        XtSetArg(list_args[1], XmNhighlightThickness, 0);
+        box.list = XmCreateScrolledList(box.popup, const_cast<String>("list"), list_args, 2);
+        XtManageChild(box.list);
+        break;
+    }
+    }
+    if (!box.top || !box.text || !box.list) {
+        if (box.top)
+            XtDestroyWidget(box.top);
+        if (box.popup)
+            XtDestroyWidget(box.popup);
+        return Box{};
+    }
+    if (!box.popup) {
+        Widget w = box.list;
+        while (w && !XtIsShell(w))
+            w = XtParent(w);
+        box.popup = w;
+    }
+    XtManageChild(box.top);
+    // Ready to pop up, like the combo boxes' lists: those are realized at
+    // creation.
+    if (kind == Kind::Floor && XtIsRealized(parent))
+        XtRealizeWidget(box.popup);
+    return box;
+}
+
+void DestroyBox(Box &box) {
+    if (!box.top)
+        return;
+    // Only when the box holds the focus: the traversal costs time of its own.
+    for (Widget f = XmGetFocusWidget(g.shell); f; f = XtParent(f)) {
+        if (f == box.top) {
+            XmProcessTraversal(g.sink, XmTRAVERSE_CURRENT);
+            Drain();
+            break;
+        }
+    }
+    XtDestroyWidget(box.top);
+    if (box.kind == Kind::Floor && box.popup)
+        XtDestroyWidget(box.popup);
+    Drain();
+    box = Box{};
+}
+
+Strings::Strings(int n, Order order) {
+    char text[64];
+    for (int i = 0; i < n; ++i) {
+        if (order == Order::Lettered)
+            std::snprintf(text, sizeof text, "%citem%06d", 'a' + i % 26, i + 1);
+        else
+            std::snprintf(text, sizeof text, "Item %06d", i + 1);
+        texts.emplace_back(text);
+    }
+    if (order == Order::Shuffled) {
+        std::mt19937 random(12345);
+        std::shuffle(texts.begin(), texts.end(), random);
+    }
+    for (const std::string &t : texts)
+        items.push_back(XmStringCreateLocalized(const_cast<char *>(t.c_str())));
+}
+
+Strings::~Strings() {
+    for (XmString s : items)
+        XmStringFree(s);
+}
+
+void TypeKey(KeySym sym) {
+    KeyCode code = XKeysymToKeycode(g.dpy, sym);
+    XTestFakeKeyEvent(g.dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(g.dpy, code, False, CurrentTime);
+}
+
+} // namespace vokbench

@@ -1,0 +1,83 @@
+// Benchmark support: the one X connection of the benchmark program, the
+// realized application window, twm on demand, draining the event queue, and
+// the three kinds of box that the benchmarks compare:
+//
+//   vok     this library's combo box (VokCreateComboBox)
+//   motif   Motif's own XmComboBox: XmCreateDropDownComboBox when editable,
+//           XmCreateDropDownList when read-only
+//   floor   the raw parts: a bare XmTextField beside an override shell that
+//           holds a scrolled XmList, realized as the combo boxes realize theirs
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include <string>
+#include <vector>
+
+namespace vokbench {
+
+struct Globals {
+    XtAppContext app = nullptr;
+    Display *dpy = nullptr;
+    std::string display_name;
+    Widget shell = nullptr; // the application window
+    Widget board = nullptr; // an XmBulletinBoard filling it
+    Widget sink = nullptr;  // a push button that takes the focus away from a box
+};
+extern Globals g;
+
+// Handles every X event there is, until the server has nothing more for
+// us: the state a keystroke or a change has reached when the program is
+// idle again.  Timers and work procedures are not run.
+void Drain();
+// The same, with timers and work procedures (a short Xt timeout marks the
+// end), for the setup between measurements.
+void DrainAll();
+// Dispatches events until `type` arrives for `window`; false after a
+// second without it.
+bool WaitFor(int type, Window window);
+
+// The application window, realized and mapped, with or without twm on the
+// display; false when twm does not start.
+bool UseWindowManager(bool wanted);
+// Gives the application window the keyboard focus, with the pointer in it.
+void FocusWindow();
+
+enum class Kind { Vok, Motif, Floor };
+const char *KindName(Kind kind);
+
+// One box under measurement.
+struct Box {
+    Kind kind = Kind::Vok;
+    Widget top = nullptr;   // the combo box, or the floor's text field
+    Widget text = nullptr;  // its text field
+    Widget list = nullptr;  // its list
+    Widget popup = nullptr; // the shell the list is in (the floor's own shell)
+};
+
+// Creates a managed box in parent; top is null when creation failed.
+Box MakeBox(Kind kind, Widget parent, bool editable);
+// Moves the focus away from it (Motif's combo box must not be destroyed
+// while it holds the focus) and destroys it.
+void DestroyBox(Box &box);
+
+// N item strings, freed with the object: "Item 000001", ... in order or
+// shuffled with a fixed seed, or lettered ("aitem000001", "bitem000002",
+// ...: the first letters run through the alphabet).
+enum class Order { Sequential, Shuffled, Lettered };
+struct Strings {
+    explicit Strings(int n, Order order = Order::Sequential);
+    ~Strings();
+    Strings(const Strings &) = delete;
+    Strings &operator=(const Strings &) = delete;
+    std::vector<XmString> items;
+    std::vector<std::string> texts;
+};
+
+// Sends one key press and release through XTest.
+void TypeKey(KeySym sym);
+
+} // namespace vokbench

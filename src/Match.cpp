@@ -1,0 +1,241 @@
+// Vok combo box: the value-changed match, the first list item whose text
+// equals the text field's, found without converting every item's text on
+// every keystroke; and the item texts that sorted insertion compares, kept
+// between insertions.
+//
+// Each list keeps a match cache: the list's item table as it was seen, one
+// reference (XmStringCopy) of our own on each of those item strings, and
+// the first position of every item text.  The application may edit the
+// list directly at any time (add, delete, replace items, set XmNitems), so
+// the cache is trusted only when the list's current table holds exactly the
+// same string pointers, position by position, as when it was built.  Our
+// references make that comparison exact: a string we hold a reference on
+// cannot have been freed, so no new string can have been given its address,
+// and compound strings never change once made, so the same pointer still
+// has the same text.  Motif shares a string on XmStringCopy only up to a
+// limit of references; a string it would not share cannot be held, and a
+// list with such an item is always answered by the plain scan.
+
+#include "ComboBoxI.h"
+
+#include <Xm/List.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vok {
+
+namespace {
+
+// A position of a type of this unit alone: the table below is then
+// instantiated for it only here, and none of its code is exported from the
+// library.
+struct Position {
+    int value; // 1-based
+};
+
+class MatchCache {
+public:
+    MatchCache() = default;
+    MatchCache(const MatchCache &) = delete;
+    MatchCache &operator=(const MatchCache &) = delete;
+    ~MatchCache() { Clear(); }
+
+    // True when the list's table holds the very strings the cache was built
+    // from, in the same order.
+    bool Current(XmStringTable items, int count) const {
+        if (!valid_ || count < 0 || static_cast<std::size_t>(count) != items_.size())
+            return false;
+        return count == 0 ||
+               std::memcmp(items, items_.data(), items_.size() * sizeof(XmString)) == 0;
+    }
+
+    // Rebuilds from the list's table; false (and an empty cache) when one of
+    // the strings could not be held.
+    bool Build(XmStringTable items, int count) {
+        Clear();
+        const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+        items_.assign(items, items + n);
+        held_.reserve(n);
+        first_.reserve(n);
+        std::unordered_set<XmString> held_set; // filled only when Motif refuses to share
+        for (std::size_t i = 0; i < n; ++i) {
+            XmString item = items[i];
+            if (item != nullptr && !Hold(item, i, held_set)) {
+                Clear();
+                return false;
+            }
+            // The first of equal texts wins; items without text never match.
+            if (XtPtr<char> text = ItemText(item))
+                first_.insert({std::string(text.get()), Position{static_cast<int>(i) + 1}});
+        }
+        valid_ = true;
+        return true;
+    }
+
+    int Find(const char *text) const {
+        auto found = first_.find(std::string(text));
+        return found == first_.end() ? 0 : found->second.value;
+    }
+
+    void Clear() noexcept {
+        for (XmString s : held_)
+            XmStringFree(s);
+        held_.clear();
+        items_.clear();
+        first_.clear();
+        valid_ = false;
+    }
+
+private:
+    // Takes a reference on item, the list's string at index i.  A copy that
+    // Motif does not share is a string of its own and holds nothing: then
+    // item must already be held through an earlier position.
+    bool Hold(XmString item, std::size_t i, std::unordered_set<XmString> &held_set) {
+        XmString copy = XmStringCopy(item);
+        if (copy == item) {
+            held_.push_back(copy);
+            return true;
+        }
+        if (copy != nullptr)
+            XmStringFree(copy);
+        if (held_set.empty())
+            held_set.insert(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i));
+        return held_set.count(item) != 0;
+    }
+
+    bool valid_ = false;
+    std::vector<XmString> items_;                // the list's table when built
+    std::vector<XmString> held_;                 // our references, freed with the cache
+    std::unordered_map<std::string, Position> first_; // text -> first position
+};
+
+// The texts of item strings, by string, for the comparisons of sorted
+// insertion.  Each string is held by a reference of our own, so no other
+// string can take its address while its text is kept; a string Motif would
+// not share is converted at every use instead.  Strings the list no longer
+// holds stay held until the cache has grown to twice the list and more, and
+// is emptied.
+class TextCache {
+public:
+    TextCache() = default;
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+    ~TextCache() { Clear(); }
+
+    void Trim(int count) {
+        const std::size_t limit = 2 * static_cast<std::size_t>(count > 0 ? count : 0) + 64;
+        if (texts_.size() > limit)
+            Clear();
+    }
+
+    const char *Text(XmString item) {
+        if (item == nullptr)
+            return "";
+        auto found = texts_.find(item);
+        if (found != texts_.end())
+            return found->second.text.c_str();
+        XtPtr<char> text = ItemText(item);
+        XmString copy = XmStringCopy(item);
+        if (copy != item) {
+            if (copy != nullptr)
+                XmStringFree(copy);
+            uncached_ = text ? text.get() : "";
+            return uncached_.c_str();
+        }
+        auto &entry = texts_.emplace(item, Entry{text ? text.get() : ""}).first->second;
+        return entry.text.c_str();
+    }
+
+    void Clear() noexcept {
+        for (auto &held : texts_)
+            XmStringFree(held.first);
+        texts_.clear();
+    }
+
+private:
+    struct Entry {
+        std::string text; // "" for a string without text in the default set
+    };
+    std::unordered_map<XmString, Entry> texts_;
+    std::string uncached_; // the last text of a string that could not be held
+};
+
+struct ListCaches {
+    MatchCache match;
+    TextCache texts;
+};
+
+// The caches of each list, dropped when the list is destroyed.
+std::unordered_map<Widget, std::unique_ptr<ListCaches>> &Caches() {
+    static auto *caches = new std::unordered_map<Widget, std::unique_ptr<ListCaches>>;
+    return *caches;
+}
+
+void ListDestroyed(Widget list, XtPointer, XtPointer) {
+    Guard("ListDestroyed", [&] { Caches().erase(list); });
+}
+
+ListCaches &CachesOf(Widget list) {
+    auto &caches = Caches();
+    auto found = caches.find(list);
+    if (found != caches.end())
+        return *found->second;
+    ListCaches &cache = *caches.emplace(list, std::make_unique<ListCaches>()).first->second;
+    XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
+    return cache;
+}
+
+} // namespace
+
+int PlainMatchPos(XmStringTable items, int count, const char *text) {
+    for (int i = 0; text != nullptr && items != nullptr && i < count; ++i) {
+        XtPtr<char> item = ItemText(items[i]);
+        if (item && std::strcmp(item.get(), text) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+void SelectOnly(Widget w, Widget list, int pos) {
+    int *selected = nullptr, count = 0;
+    XtPtr<int> owned(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
+    if (pos != 0 && owned && count == 1 && selected[0] == pos) {
+        // Already the one selected item (the combo box's own transfers
+        // select before they set the text): deselecting and selecting it
+        // again would cost the list two passes over its items for nothing.
+        // It is only brought into view, as a new selection would be.
+        int top = 0, visible = 0;
+        XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+        if (pos < top)
+            XmListSetPos(list, pos);
+        if (pos >= top + visible)
+            XmListSetBottomPos(list, pos);
+        return;
+    }
+    XmListDeselectAllItems(list);
+    if (pos != 0)
+        SetSelectionPos(w, pos, False);
+}
+
+int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text) {
+    if (text == nullptr || items == nullptr || count <= 0)
+        return 0;
+    MatchCache &cache = CachesOf(list).match;
+    if (!cache.Current(items, count) && !cache.Build(items, count))
+        return PlainMatchPos(items, count, text);
+    return cache.Find(text);
+}
+
+} // namespace vok
+
+namespace vok {
+
+void TrimItemTexts(Widget list, int count) { CachesOf(list).texts.Trim(count); }
+
+const char *ItemTextOrEmpty(Widget list, XmString item) { return CachesOf(list).texts.Text(item); }
+
+} // namespace vok

@@ -1,0 +1,465 @@
+// The value-changed match: after every change of an editable combo box's
+// text, the list selects the first item whose text (in the default
+// character set) equals it, or nothing.  Each case pins the selection
+// against the plain scan over the list's items as they are at that moment,
+// also after the application edited the list widget directly (adding,
+// replacing, deleting items, setting XmNitems), with new strings that may
+// take the addresses of freed ones, for items of several segments or other
+// tags, and for items whose text cannot be obtained.
+
+#include "VokTest.h"
+
+#include <Vok/ComboBox.h>
+
+#include <Xm/ListP.h>
+#include <Xm/TextF.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_TEST_LSAN 1
+#endif
+#endif
+#ifdef VOK_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Motif's replacement functions lose, while the list has a selection, the
+// list's array of selected items and a second one they build, in static
+// functions that no suppression can name.  Under LeakSanitizer the list's
+// current array is marked as ignored and nothing allocated during the call
+// is tracked; the match itself runs tracked afterwards.
+template <typename Call>
+void Replacing(Widget list, Call &&call) {
+#ifdef VOK_TEST_LSAN
+    if (XmString *selected = reinterpret_cast<XmListWidget>(list)->list.selectedItems)
+        __lsan_ignore_object(selected);
+    __lsan::ScopedDisabler untracked;
+#else
+    (void)list;
+#endif
+    call();
+}
+
+class Match : public voktest::XTestCase {
+protected:
+    void SetUp() override {
+        XTestCase::SetUp();
+        Arg args[1];
+        XtSetArg(args[0], XmNeditable, True);
+        combo = XmCreateComboBox(board, const_cast<char *>("combo"), args, 1);
+        XtManageChild(combo);
+        list = XtNameToWidget(combo, "*list");
+        text = XtNameToWidget(combo, "text-input-pane");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(text, nullptr);
+    }
+    void TearDown() override {
+        for (XmString s : strings_)
+            XmStringFree(s);
+        XTestCase::TearDown();
+    }
+
+    // A string freed at the end of the test.
+    XmString Str(const char *s) { return Keep(XmStringCreateLocalized(const_cast<char *>(s))); }
+    XmString Keep(XmString s) {
+        strings_.push_back(s);
+        return s;
+    }
+
+    void Add(std::initializer_list<const char *> items) {
+        for (const char *s : items) {
+            XmString item = XmStringCreateLocalized(const_cast<char *>(s));
+            XmListAddItem(list, item, 0);
+            XmStringFree(item);
+        }
+    }
+
+    // The plain scan: the first item whose text in the default character
+    // set equals value, converting every item.
+    int PlainScan(const std::string &value) {
+        XmStringTable items = nullptr;
+        int count = 0;
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            char *t = nullptr;
+            if (!XmStringGetLtoR(items[i], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &t))
+                continue;
+            const bool equal = std::strcmp(t, value.c_str()) == 0;
+            XtFree(t);
+            if (equal)
+                return i + 1;
+        }
+        return 0;
+    }
+
+    std::vector<int> Selected() {
+        int *positions = nullptr;
+        int count = 0;
+        std::vector<int> result;
+        if (XmListGetSelectedPos(list, &positions, &count)) {
+            result.assign(positions, positions + count);
+            XtFree(reinterpret_cast<char *>(positions));
+        }
+        return result;
+    }
+
+    // Sets the text as a program does; the list must then select exactly
+    // the plain scan's answer, which must be `expected`.
+    void ExpectMatch(const std::string &value, int expected) {
+        SCOPED_TRACE("text \"" + value + "\"");
+        XmTextFieldSetString(text, const_cast<char *>(value.c_str()));
+        const int plain = PlainScan(value);
+        EXPECT_EQ(plain, expected);
+        EXPECT_EQ(Selected(), plain == 0 ? std::vector<int>{} : std::vector<int>{plain});
+    }
+
+    Widget combo = nullptr, list = nullptr, text = nullptr;
+
+private:
+    std::vector<XmString> strings_;
+};
+
+TEST_F(Match, FirstOfEqualTextsCaseAndEmptyText) {
+    Add({"apple", "Banana", "", "berry", "Banana", "banana"});
+    const struct {
+        const char *value;
+        int expected;
+    } cases[] = {
+        {"Banana", 2}, {"banana", 6}, {"", 3},   {"berry", 4}, {"Ban", 0},
+        {"apple", 1},  {"apple ", 0}, {"BANANA", 0}, {"Banana", 2},
+    };
+    for (const auto &c : cases)
+        ExpectMatch(c.value, c.expected);
+}
+
+TEST_F(Match, TypedTextSelectsOnlyOnExactEquality) {
+    Add({"apple", "Ban", "Banana"});
+    ShowShell();
+    FocusShell();
+    ASSERT_TRUE(XmProcessTraversal(text, XmTRAVERSE_CURRENT));
+    Pump();
+    const std::vector<std::pair<KeySym, int>> keys = {
+        {XK_B, 0}, {XK_a, 0}, {XK_n, 2}, {XK_a, 0}, {XK_n, 0}, {XK_a, 3}, {XK_BackSpace, 0},
+    };
+    std::string typed;
+    for (auto [key, expected] : keys) {
+        PressKey(key);
+        Pump();
+        if (key == XK_BackSpace)
+            typed.pop_back();
+        else
+            typed += static_cast<char>(key);
+        char *now = XmTextFieldGetString(text);
+        EXPECT_EQ(std::string(now), typed);
+        XtFree(now);
+        const int plain = PlainScan(typed);
+        EXPECT_EQ(plain, expected) << typed;
+        EXPECT_EQ(Selected(), plain == 0 ? std::vector<int>{} : std::vector<int>{plain}) << typed;
+    }
+}
+
+// The selected item's own text: it stays the one selected item, scrolled
+// into view; another selection gives way to it.
+TEST_F(Match, TextOfTheSelectedItemKeepsItInView) {
+    for (int i = 1; i <= 20; ++i)
+        Add({("item " + std::to_string(i)).c_str()});
+    XtVaSetValues(list, XmNvisibleItemCount, 5, nullptr);
+    XmListSelectPos(list, 15, False);
+    XmListSetPos(list, 1);
+    ExpectMatch("item 15", 15);
+    int top = 0, visible = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+    EXPECT_LE(top, 15);
+    EXPECT_GT(top + visible, 15);
+    XmListSetBottomPos(list, 20);
+    ExpectMatch("item 3", 3);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_LE(top, 3);
+    ExpectMatch("item 3", 3);
+    ExpectMatch("item", 0);
+}
+
+TEST_F(Match, ItemsAddedToTheListDirectly) {
+    Add({"one", "two", "three"});
+    ExpectMatch("two", 2);
+    ExpectMatch("four", 0);
+    XmListAddItem(list, Str("four"), 0);
+    ExpectMatch("four", 4);
+    // An earlier item of the same text comes first.
+    XmListAddItem(list, Str("four"), 1);
+    ExpectMatch("four", 1);
+    ExpectMatch("two", 3);
+    XmString more[] = {Str("two"), Str("five")};
+    XmListAddItems(list, more, 2, 2);
+    ExpectMatch("two", 2);
+    ExpectMatch("five", 3);
+    XmListAddItemUnselected(list, Str("six"), 0);
+    ExpectMatch("six", 8);
+}
+
+// Each replacement frees the list's old string and copies the new one,
+// which the allocator may place where the freed one was: the same pointer
+// at the same position with another text, possibly several times running.
+TEST_F(Match, ReplacementsAtOnePositionRunning) {
+    Add({"alpha", "beta", "gamma"});
+    ExpectMatch("beta", 2);
+    const char *texts[] = {"delta", "beta", "epsilon", "alpha", "zeta", "zeta", "eta"};
+    std::string previous = "beta";
+    for (const char *t : texts) {
+        XmString item = XmStringCreateLocalized(const_cast<char *>(t));
+        Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
+        XmStringFree(item);
+        ExpectMatch(t, std::strcmp(t, "alpha") == 0 ? 1 : 2);
+        ExpectMatch(previous, PlainScan(previous));
+        previous = t;
+    }
+    // Unselected replacement and replacement by item.
+    XmString first = XmStringCreateLocalized(const_cast<char *>("eta"));
+    Replacing(list, [&] { XmListReplaceItemsPosUnselected(list, &first, 1, 1); });
+    XmStringFree(first);
+    ExpectMatch("eta", 1);
+    XmString old_items[] = {Str("gamma")}, new_items[] = {Str("theta")};
+    Replacing(list, [&] { XmListReplaceItems(list, old_items, 1, new_items); });
+    ExpectMatch("theta", 3);
+    ExpectMatch("gamma", 0);
+    int third[] = {3};
+    XmString eta[] = {Str("eta")};
+    Replacing(list, [&] { XmListReplacePositions(list, third, eta, 1); });
+    ExpectMatch("eta", 1);
+    ExpectMatch("theta", 0);
+}
+
+// Two replacements at one position between two changes of the text: the
+// second new string may be given the address of the string that stood there
+// when the text last changed, freed by the first replacement.  The list then
+// holds the same pointer at the same position, with another text, and as
+// many items as before.
+TEST_F(Match, TwoReplacementsInARowAtOnePosition) {
+    Add({"item-a", "item-b", "item-c"});
+    const std::pair<const char *, const char *> rounds[] = {
+        {"item-x", "item-y"}, {"item-q", "item-b"}, {"item-r", "item-z"},
+        {"item-s", "item-a"}, {"item-t", "item-w"}, {"item-u", "item-c"},
+        {"item-v", "item-b"}, {"item-p", "item-o"},
+    };
+    int reused = 0;
+    for (auto [between, last] : rounds) {
+        ExpectMatch("item-b", PlainScan("item-b"));
+        XmStringTable items = nullptr;
+        XtVaGetValues(list, XmNitems, &items, nullptr);
+        XmString before = items[1];
+        for (const char *t : {between, last}) {
+            // Made with XmStringCreate, which allocates nothing else first.
+            XmString item =
+                XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+            Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
+            XmStringFree(item);
+        }
+        XtVaGetValues(list, XmNitems, &items, nullptr);
+        reused += items[1] == before;
+        ExpectMatch(last, std::strcmp(last, "item-a") == 0 ? 1 : 2);
+        ExpectMatch(between, 0);
+        for (const char *probe : {"item-a", "item-b", "item-c", "item-y"})
+            ExpectMatch(probe, PlainScan(probe));
+    }
+    // Whether the allocator did reuse an address is its own affair: here it
+    // does for a match that compares pointers alone; it cannot while the
+    // match holds a reference on the old string.  Recorded, not asserted.
+    RecordProperty("addresses_reused", reused);
+}
+
+TEST_F(Match, ItemsSetOnTheListWithXtSetValues) {
+    Add({"red", "green", "blue"});
+    ExpectMatch("blue", 3);
+    const std::vector<std::vector<const char *>> tables = {
+        {"blue", "green", "red"}, {"cyan", "green", "blue"}, {"cyan", "cyan", "cyan"},
+        {"blue", "blue", "red"},  {"blue"},                  {},
+    };
+    for (const auto &table : tables) {
+        std::vector<XmString> items;
+        for (const char *s : table)
+            items.push_back(XmStringCreateLocalized(const_cast<char *>(s)));
+        XtVaSetValues(list, XmNitems, items.data(), XmNitemCount, static_cast<int>(items.size()),
+                      nullptr);
+        for (XmString s : items)
+            XmStringFree(s);
+        for (const char *probe : {"red", "green", "blue", "cyan"})
+            ExpectMatch(probe, PlainScan(probe));
+    }
+    ExpectMatch("blue", 0);
+}
+
+TEST_F(Match, DeletionsAndAdditionsThatKeepTheCount) {
+    Add({"a", "b", "c", "d"});
+    ExpectMatch("c", 3);
+    XmListDeletePos(list, 1);
+    XmListAddItem(list, Str("c"), 1);
+    ExpectMatch("c", 1);
+    XmListDeleteItem(list, Str("c"));
+    XmListAddItem(list, Str("x"), 0);
+    ExpectMatch("c", 2);
+    ExpectMatch("x", 4);
+    XmListDeleteAllItems(list);
+    ExpectMatch("x", 0);
+    Add({"x", "y", "z", "c"});
+    ExpectMatch("c", 4);
+    ExpectMatch("x", 1);
+}
+
+TEST_F(Match, SeveralSegmentsOtherTagsAndNoText) {
+    // Two segments in the default set; a first segment of another tag; an
+    // item of another tag only (no text in the default set); a separator.
+    XmString two = Keep(XmStringConcat(Str("Ban"), Str("ana")));
+    XmString other_first = Keep(XmStringConcat(
+        Keep(XmStringCreate(const_cast<char *>("other"), const_cast<char *>("OTHER"))),
+        Str("Banana")));
+    XmString other_only =
+        Keep(XmStringCreate(const_cast<char *>("Banana"), const_cast<char *>("OTHER")));
+    XmString separated = Keep(XmStringConcat(
+        Keep(XmStringConcat(Str("Ban"), Keep(XmStringSeparatorCreate()))), Str("ana")));
+    XmString items[] = {other_only, two, other_first, separated, Str("Banana"), Str("other")};
+    XmListAddItems(list, items, 6, 0);
+    for (const char *probe : {"Banana", "Ban", "ana", "other", "Ban\nana", "otherBanana"})
+        ExpectMatch(probe, PlainScan(probe));
+    // Whatever the conversion gives, an item whose text cannot be obtained
+    // is never the answer, and "Banana" is found among the items.
+    EXPECT_NE(PlainScan("Banana"), 0);
+    EXPECT_NE(PlainScan("Banana"), 1);
+    // Replaced by an item without text at the matching position.
+    const int at = PlainScan("Banana");
+    XmString none = XmStringCreate(const_cast<char *>("Banana"), const_cast<char *>("OTHER"));
+    Replacing(list, [&] { XmListReplaceItemsPos(list, &none, 1, at); });
+    XmStringFree(none);
+    ExpectMatch("Banana", PlainScan("Banana"));
+    EXPECT_NE(PlainScan("Banana"), at);
+}
+
+// One string shared by many list positions: beyond the number of
+// references Motif shares, copies are strings of their own.
+TEST_F(Match, OneStringAtManyPositions) {
+    XmString same = Str("same");
+    for (int i = 0; i < 150; ++i)
+        XmListAddItem(list, same, 0);
+    XmListAddItem(list, Str("last"), 0);
+    ExpectMatch("same", 1);
+    ExpectMatch("last", 151);
+    XmString first[] = {Str("first")};
+    Replacing(list, [&] { XmListReplaceItemsPos(list, first, 1, 1); });
+    ExpectMatch("same", 2);
+    ExpectMatch("first", 1);
+    XmString last[] = {Str("last")};
+    Replacing(list, [&] { XmListReplaceItemsPos(list, last, 1, 100); });
+    ExpectMatch("last", 100);
+}
+
+TEST_F(Match, ItemsChangedThroughTheComboBox) {
+    VokComboBoxAddItem(combo, Str("pear"), 0);
+    VokComboBoxAddItem(combo, Str("plum"), 0);
+    ExpectMatch("plum", 2);
+    VokComboBoxAddItem(combo, Str("plum"), 1);
+    ExpectMatch("plum", 1);
+    XmString fig[] = {Str("fig")};
+    Replacing(list, [&] { VokComboBoxReplaceItemsPos(combo, fig, 1, 1); });
+    ExpectMatch("plum", 3);
+    VokComboBoxDeletePos(combo, 3);
+    ExpectMatch("plum", 0);
+    ExpectMatch("fig", 1);
+    VokComboBoxDeleteAllItems(combo);
+    ExpectMatch("fig", 0);
+}
+
+} // namespace
+
+namespace {
+
+// Sorted insertion keeps the texts it compared from one insertion to the
+// next.  After direct edits of the list (replacements, possibly with new
+// strings at freed addresses), each insertion must land where a binary
+// search over the texts as they are now puts it.
+class SortedMatch : public Match {
+protected:
+    void SetUp() override {
+        Match::SetUp();
+        XtVaSetValues(combo, XmNsorted, True, nullptr);
+    }
+
+    // The binary search over the current texts, by byte order; items
+    // without text compare as "".  Equal or after: behind the item met.
+    int SearchedPos(const char *text) {
+        XmStringTable items = nullptr;
+        int count = 0;
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+        if (count <= 0)
+            return 1;
+        int low = 0, high = count - 1, mid = 0, cmp = 0;
+        do {
+            mid = low + (high - low) / 2;
+            char *t = nullptr;
+            bool has = XmStringGetLtoR(items[mid], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &t);
+            cmp = std::strcmp(text, has ? t : "");
+            XtFree(t);
+            if (cmp < 0)
+                high = mid - 1;
+            else if (cmp > 0)
+                low = mid + 1;
+        } while (cmp != 0 && low <= high);
+        return cmp >= 0 ? mid + 2 : mid + 1;
+    }
+
+    std::string TextAt(int pos) {
+        XmStringTable items = nullptr;
+        XtVaGetValues(list, XmNitems, &items, nullptr);
+        char *t = nullptr;
+        if (!XmStringGetLtoR(items[pos - 1], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &t))
+            return "<none>";
+        std::string s = t;
+        XtFree(t);
+        return s;
+    }
+
+    void ExpectInsertedWhereSearched(const char *text) {
+        SCOPED_TRACE(std::string("insert \"") + text + "\"");
+        const int want = SearchedPos(text);
+        XmString item = XmStringCreateLocalized(const_cast<char *>(text));
+        VokComboBoxAddItem(combo, item, 0);
+        XmStringFree(item);
+        EXPECT_EQ(TextAt(want), text);
+    }
+};
+
+TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
+    for (const char *t : {"d", "b", "f", "h", "j"})
+        ExpectInsertedWhereSearched(t);
+    // Two replacements in a row at one position, by strings made right
+    // after the old one was freed; then the middle item without text.
+    const std::vector<std::vector<const char *>> rounds = {
+        {"x", "c"}, {"y", "a"}, {"z", "i"}};
+    const char *probes[] = {"e", "g", "c0", "k"};
+    int round = 0;
+    for (const auto &texts : rounds) {
+        for (const char *t : texts) {
+            XmString item =
+                XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+            Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 3); });
+            XmStringFree(item);
+        }
+        ExpectInsertedWhereSearched(probes[round++]);
+    }
+    XmString none = XmStringCreate(const_cast<char *>("m"), const_cast<char *>("OTHER"));
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    Replacing(list, [&] { XmListReplaceItemsPos(list, &none, 1, (count + 1) / 2); });
+    XmStringFree(none);
+    ExpectInsertedWhereSearched(probes[round]);
+    ExpectInsertedWhereSearched("");
+}
+
+} // namespace
