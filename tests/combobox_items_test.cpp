@@ -60,25 +60,6 @@ struct StrArray {
     int size() const { return static_cast<int>(array.size()); }
 };
 
-// XmListReplaceItemsPos and XmListReplaceItemsPosUnselected lose, while the
-// list has a selection, the list's array of selected items and a second one
-// they build; the functions that allocate them are Motif's static ones, which
-// no suppression can name.  Under LeakSanitizer the list's current array is
-// therefore marked as ignored, and nothing allocated during the call is
-// tracked.  The combo box's own work after the list call is the same
-// re-synchronisation that the deletion tests check with full tracking.
-template <typename Call>
-void WithMotifReplaceLosses(Widget list, Call &&call) {
-#ifdef VOK_TEST_LSAN
-    if (XmString *selected = reinterpret_cast<XmListWidget>(list)->list.selectedItems)
-        __lsan_ignore_object(selected);
-    __lsan::ScopedDisabler untracked;
-#else
-    (void)list;
-#endif
-    call();
-}
-
 std::string TextOfItem(XmString item) {
     char *text = nullptr;
     if (!XmStringGetLtoR(item, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text))

@@ -7,7 +7,7 @@
 // take the addresses of freed ones, for items of several segments or other
 // tags, and for items whose text cannot be obtained.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBox.h>
 
@@ -19,35 +19,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-// Motif's replacement functions lose, while the list has a selection, the
-// list's array of selected items and a second one they build, in static
-// functions that no suppression can name.  Under LeakSanitizer the list's
-// current array is marked as ignored and nothing allocated during the call
-// is tracked; the match itself runs tracked afterwards.
-template <typename Call>
-void Replacing(Widget list, Call &&call) {
-#ifdef VOK_TEST_LSAN
-    if (XmString *selected = reinterpret_cast<XmListWidget>(list)->list.selectedItems)
-        __lsan_ignore_object(selected);
-    __lsan::ScopedDisabler untracked;
-#else
-    (void)list;
-#endif
-    call();
-}
+using combotest::WithMotifReplaceLosses;
 
 class Match : public voktest::XTestCase {
 protected:
@@ -216,7 +190,7 @@ TEST_F(Match, ReplacementsAtOnePositionRunning) {
     std::string previous = "beta";
     for (const char *t : texts) {
         XmString item = XmStringCreateLocalized(const_cast<char *>(t));
-        Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
+        WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
         XmStringFree(item);
         ExpectMatch(t, std::strcmp(t, "alpha") == 0 ? 1 : 2);
         ExpectMatch(previous, PlainScan(previous));
@@ -224,16 +198,16 @@ TEST_F(Match, ReplacementsAtOnePositionRunning) {
     }
     // Unselected replacement and replacement by item.
     XmString first = XmStringCreateLocalized(const_cast<char *>("eta"));
-    Replacing(list, [&] { XmListReplaceItemsPosUnselected(list, &first, 1, 1); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPosUnselected(list, &first, 1, 1); });
     XmStringFree(first);
     ExpectMatch("eta", 1);
     XmString old_items[] = {Str("gamma")}, new_items[] = {Str("theta")};
-    Replacing(list, [&] { XmListReplaceItems(list, old_items, 1, new_items); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItems(list, old_items, 1, new_items); });
     ExpectMatch("theta", 3);
     ExpectMatch("gamma", 0);
     int third[] = {3};
     XmString eta[] = {Str("eta")};
-    Replacing(list, [&] { XmListReplacePositions(list, third, eta, 1); });
+    WithMotifReplaceLosses(list, [&] { XmListReplacePositions(list, third, eta, 1); });
     ExpectMatch("eta", 1);
     ExpectMatch("theta", 0);
 }
@@ -260,7 +234,7 @@ TEST_F(Match, TwoReplacementsInARowAtOnePosition) {
             // Made with XmStringCreate, which allocates nothing else first.
             XmString item =
                 XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-            Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
+            WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &item, 1, 2); });
             XmStringFree(item);
         }
         XtVaGetValues(list, XmNitems, &items, nullptr);
@@ -336,7 +310,7 @@ TEST_F(Match, SeveralSegmentsOtherTagsAndNoText) {
     // Replaced by an item without text at the matching position.
     const int at = PlainScan("Banana");
     XmString none = XmStringCreate(const_cast<char *>("Banana"), const_cast<char *>("OTHER"));
-    Replacing(list, [&] { XmListReplaceItemsPos(list, &none, 1, at); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &none, 1, at); });
     XmStringFree(none);
     ExpectMatch("Banana", PlainScan("Banana"));
     EXPECT_NE(PlainScan("Banana"), at);
@@ -352,11 +326,11 @@ TEST_F(Match, OneStringAtManyPositions) {
     ExpectMatch("same", 1);
     ExpectMatch("last", 151);
     XmString first[] = {Str("first")};
-    Replacing(list, [&] { XmListReplaceItemsPos(list, first, 1, 1); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, first, 1, 1); });
     ExpectMatch("same", 2);
     ExpectMatch("first", 1);
     XmString last[] = {Str("last")};
-    Replacing(list, [&] { XmListReplaceItemsPos(list, last, 1, 100); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, last, 1, 100); });
     ExpectMatch("last", 100);
 }
 
@@ -367,7 +341,7 @@ TEST_F(Match, ItemsChangedThroughTheComboBox) {
     VokComboBoxAddItem(combo, Str("plum"), 1);
     ExpectMatch("plum", 1);
     XmString fig[] = {Str("fig")};
-    Replacing(list, [&] { VokComboBoxReplaceItemsPos(combo, fig, 1, 1); });
+    WithMotifReplaceLosses(list, [&] { VokComboBoxReplaceItemsPos(combo, fig, 1, 1); });
     ExpectMatch("plum", 3);
     VokComboBoxDeletePos(combo, 3);
     ExpectMatch("plum", 0);
@@ -448,7 +422,7 @@ TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
         for (const char *t : texts) {
             XmString item =
                 XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-            Replacing(list, [&] { XmListReplaceItemsPos(list, &item, 1, 3); });
+            WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &item, 1, 3); });
             XmStringFree(item);
         }
         ExpectInsertedWhereSearched(probes[round++]);
@@ -456,7 +430,7 @@ TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
     XmString none = XmStringCreate(const_cast<char *>("m"), const_cast<char *>("OTHER"));
     int count = 0;
     XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    Replacing(list, [&] { XmListReplaceItemsPos(list, &none, 1, (count + 1) / 2); });
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &none, 1, (count + 1) / 2); });
     XmStringFree(none);
     ExpectInsertedWhereSearched(probes[round]);
     ExpectInsertedWhereSearched("");

@@ -11,6 +11,8 @@
 
 #include <Vok/ComboBoxP.h>
 
+#include <Xm/ListP.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,5 +112,23 @@ XtArgVal Get(Widget w, const char *name);
 
 // The X name of the first font of a font list, "" when it has none.
 std::string FontName(Display *dpy, XmFontList fonts);
+
+// Motif's replacement functions (XmListReplaceItemsPos and its siblings)
+// lose, while the list has a selection, the list's array of selected items
+// and a second one they build, in static functions of Motif's that no
+// suppression can name.  Under LeakSanitizer the list's current array is
+// marked as ignored and nothing allocated during the call is tracked; what
+// the combo box does afterwards runs tracked again.
+template <typename Call>
+void WithMotifReplaceLosses(Widget list, Call &&call) {
+#ifdef VOK_TEST_LSAN
+    if (XmString *selected = reinterpret_cast<XmListWidget>(list)->list.selectedItems)
+        __lsan_ignore_object(selected);
+    __lsan::ScopedDisabler untracked;
+#else
+    (void)list;
+#endif
+    std::forward<Call>(call)();
+}
 
 } // namespace combotest
