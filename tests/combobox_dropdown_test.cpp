@@ -81,18 +81,10 @@ protected:
         return border;
     }
 
-    // A click at a person's pace: the event loop goes idle between press
-    // and release.  (Arming the arrow moves the focus to the text field
-    // again, which Motif reports as a focus loss of the text field; a
-    // delayed hide queued by it runs before the release.)
-    void ClickArrow(Widget w) {
-        Rect g = voktest::WindowGeometry(Arrow(w));
-        MovePointer(Arrow(w), g.width / 2, g.height / 2);
-        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
-        Pump();
-        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
-        Pump();
-    }
+    // Clicks go through the harness's ClickArrow, at a person's pace: arming
+    // the arrow moves the focus to the text field again, which Motif reports
+    // as a focus loss of the text field, and a delayed hide queued by it runs
+    // before the release.
 
     // Dispatches the X events that have arrived, and nothing else: no work
     // procedure runs, so a delayed hide stays queued.

@@ -117,14 +117,6 @@ protected:
     static Widget Arrow(Widget w) { return Part(w).arrow_ctrl; }
     static Widget Scrolled(Widget w) { return XtParent(Part(w).list_ctrl); }
     static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    void ClickArrow(Widget w) {
-        voktest::Rect g = voktest::WindowGeometry(Arrow(w));
-        MovePointer(Arrow(w), g.width / 2, g.height / 2);
-        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
-        Pump();
-        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
-        Pump();
-    }
     static Widget VerticalBar(Widget w) {
         Widget bar = nullptr;
         XtVaGetValues(Scrolled(w), XmNverticalScrollBar, &bar, nullptr);

@@ -77,18 +77,6 @@ protected:
                       XtNheight, &height, nullptr);
         return height;
     }
-    // A click at a person's pace: the event loop goes idle between press
-    // and release.
-    void ClickArrow(Widget w) {
-        Widget arrow = XtNameToWidget(w, "arrow");
-        Rect g = voktest::WindowGeometry(arrow);
-        MovePointer(arrow, g.width / 2, g.height / 2);
-        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
-        Pump();
-        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
-        Pump();
-    }
-
 private:
     std::vector<std::string> defined_;
 };

@@ -111,18 +111,6 @@ protected:
         ASSERT_TRUE(there()) << "the combo box did not get to " << x << ", " << y;
     }
 
-    // A click on the arrow at a person's pace: the event loop goes idle
-    // between press and release.
-    void ClickArrow(Widget w) {
-        Widget arrow = XtNameToWidget(w, "arrow");
-        Rect g = voktest::WindowGeometry(arrow);
-        MovePointer(arrow, g.width / 2, g.height / 2);
-        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
-        Pump();
-        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
-        Pump();
-    }
-
     // The list's shell as the X server has it (its parent is the root).
     Rect Placed(Widget w) { return voktest::WindowGeometry(Popup(w)); }
 

@@ -4,7 +4,7 @@
 // gives, and the callbacks it names must sit on the lists it names and be
 // called by real input.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/Canvus.h>
 #include <Vok/ComboBoxP.h>
@@ -91,27 +91,6 @@ protected:
 
     static VokComboBoxPart &Part(Widget w) {
         return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-
-    // The name (XLFD) of the first font in a font list, as the server has it.
-    std::string FontName(XmFontList list) {
-        XmFontContext context;
-        if (!list || !XmFontListInitFontContext(&context, list))
-            return "";
-        XmStringCharSet charset = nullptr;
-        XFontStruct *font = nullptr;
-        std::string name;
-        if (XmFontListGetNextFont(context, &charset, &font) && font) {
-            unsigned long atom = 0;
-            if (XGetFontProperty(font, XA_FONT, &atom)) {
-                char *text = XGetAtomName(dpy(), atom);
-                name = text;
-                XFree(text);
-            }
-        }
-        XtFree(charset);
-        XmFontListFreeFontContext(context);
-        return name;
     }
 
     MrmHierarchy hierarchy = nullptr;
@@ -240,9 +219,9 @@ TEST_F(MrmFetch, TheFontTableOfTheFileReachesTextFieldAndList) {
     XtVaGetValues(fruit, XmNfontList, &own, nullptr);
     XtVaGetValues(Part(fruit).edit_ctrl, XmNfontList, &edit, nullptr);
     XtVaGetValues(Part(fruit).list_ctrl, XmNfontList, &list, nullptr);
-    EXPECT_EQ(FontName(own), expected);
-    EXPECT_EQ(FontName(edit), expected);
-    EXPECT_EQ(FontName(list), expected);
+    EXPECT_EQ(combotest::FontName(dpy(), own), expected);
+    EXPECT_EQ(combotest::FontName(dpy(), edit), expected);
+    EXPECT_EQ(combotest::FontName(dpy(), list), expected);
 }
 
 TEST_F(MrmFetch, CallbacksSitOnTheListsTheFileNames) {

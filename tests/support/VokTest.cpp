@@ -413,4 +413,18 @@ void XTestCase::Click(Widget w, int x, int y, unsigned int button) {
     Pump();
 }
 
+void XTestCase::PacedClick(Widget w, int x, int y, unsigned int button) {
+    MovePointer(w, x, y);
+    XTestFakeButtonEvent(dpy(), button, True, CurrentTime);
+    Pump();
+    XTestFakeButtonEvent(dpy(), button, False, CurrentTime);
+    Pump();
+}
+
+void XTestCase::ClickArrow(Widget combo) {
+    Widget arrow = XtNameToWidget(combo, "arrow");
+    Rect g = WindowGeometry(arrow);
+    PacedClick(arrow, g.width / 2, g.height / 2);
+}
+
 } // namespace voktest

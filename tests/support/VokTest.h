@@ -152,6 +152,12 @@ protected:
     void TypeText(const std::string &text);
     void MovePointer(Widget w, int x, int y); // a warp with several heads (see there)
     void Click(Widget w, int x, int y, unsigned int button = 1);
+    // A click at a person's pace: the event loop goes idle between press
+    // and release, so that what the press queued (a delayed hide, a work
+    // procedure) runs before the release arrives.
+    void PacedClick(Widget w, int x, int y, unsigned int button = 1);
+    // A paced click in the middle of a combo box's arrow button.
+    void ClickArrow(Widget combo);
 
     // Warnings recorded so far, emptied; the test asserts on them.
     std::vector<std::string> TakeWarnings() { return session().TakeWarnings(); }
