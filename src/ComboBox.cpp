@@ -18,6 +18,41 @@ static_assert(sizeof(VokComboBoxPart::dummy) == sizeof(XtArgVal));
 
 namespace vok {
 
+// Shared by the widget and every Liveness taken on it; freed by the last one
+// to let go.
+struct LifeToken {
+    int refs;   // the widget's own reference and one for each Liveness
+    bool alive; // false once the destroy method ran
+};
+
+namespace {
+
+LifeToken *TokenOf(Widget w) { return static_cast<LifeToken *>(Part(w).life); }
+
+void Release(LifeToken *token) noexcept {
+    if (token && --token->refs == 0)
+        delete token;
+}
+
+} // namespace
+
+Liveness::Liveness(Widget w) : w_(w), token_(TokenOf(w)) {
+    if (token_)
+        ++token_->refs;
+}
+
+Liveness::~Liveness() { Release(token_); }
+
+bool Liveness::Alive() const {
+    return token_ && token_->alive && !w_->core.being_destroyed;
+}
+
+bool CallOut(Widget w, const char *name, XtPointer call_data) {
+    Liveness life(w);
+    XtCallCallbacks(w, const_cast<String>(name), call_data);
+    return life.Alive();
+}
+
 void ReportException(const char *where, const char *what) noexcept {
     std::fprintf(stderr, "VokComboBox: %s: %s\n", where, what);
 }
@@ -332,6 +367,7 @@ void ShareFontList(Widget w) {
 void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
+        cb.life = new LifeToken{1, true};
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes.
         XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
@@ -409,6 +445,11 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
 void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
+        if (LifeToken *token = TokenOf(w)) {
+            token->alive = false;
+            cb.life = nullptr;
+            Release(token);
+        }
         Display *dpy = XtDisplay(w);
         if (cb.convert_label_pixmap)
             XFreePixmap(dpy, cb.label_pixmap);

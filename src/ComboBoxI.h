@@ -44,6 +44,31 @@ void Guard(const char *where, Body &&body) noexcept {
     }
 }
 
+// ComboBox.cpp
+// A call-out to the application may destroy the combo box: at once when Xt
+// is outside event dispatch (timers, work procedures, a program's own calls),
+// at the end of the event otherwise.  A Liveness taken before the call-out
+// tells afterwards whether the widget may still be touched: its record not
+// freed and not being destroyed.  It holds a reference on the widget's token,
+// so it stays readable after the widget's memory is gone.
+struct LifeToken;
+class Liveness {
+public:
+    explicit Liveness(Widget w);
+    ~Liveness();
+    Liveness(const Liveness &) = delete;
+    Liveness &operator=(const Liveness &) = delete;
+    bool Alive() const;
+
+private:
+    Widget w_;
+    LifeToken *token_;
+};
+
+// Calls the combo box's callback list `name` with call_data; true when the
+// combo box is still alive afterwards.
+bool CallOut(Widget w, const char *name, XtPointer call_data);
+
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);
 void DefaultGeometry(Widget w, Dimension *width, Dimension *height,

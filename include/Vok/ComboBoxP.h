@@ -80,6 +80,7 @@ typedef struct {
     Pixmap label_pixmap;              /* owned while convert_label_pixmap */
     Pixmap label_insensitive_pixmap;  /* owned while convert_insensitive_pixmap */
     XtArgVal dummy;                   /* storage of the forwarded resources */
+    XtPointer life;                   /* liveness token; marked dead by destroy */
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {
