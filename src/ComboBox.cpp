@@ -137,6 +137,8 @@ XtResource resources[] = {
      offset(show_label), XtRString, (XtPointer) "False"},
     {(String)XmNdropDownOffset, (String)XmCDropDownOffset, XtRPosition,
      sizeof(Position), offset(drop_down_offset), XtRImmediate, (XtPointer)-1},
+    {(String)XmNtypeAheadInterval, (String)XmCTypeAheadInterval, XtRInt, sizeof(int),
+     offset(type_ahead_interval), XtRImmediate, (XtPointer)0},
     // The core border width again, so that a combo box has no border unless
     // one is asked for.
     {XtNborderWidth, XtCBorderWidth, XtRDimension, sizeof(Dimension),
@@ -225,7 +227,7 @@ XtResource resources[] = {
 #undef dummy_offset
 #undef offset
 
-static_assert(XtNumber(resources) == 54);
+static_assert(XtNumber(resources) == 55);
 
 void ClassInit() {
     NewEditTranslations = XtParseTranslationTable(newEditTranslations);
@@ -368,6 +370,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
         cb.life = new LifeToken{1, true};
+        cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes.
         XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
@@ -450,6 +453,7 @@ void Destroy(Widget w) {
             cb.life = nullptr;
             Release(token);
         }
+        FreeTypeAhead(w);
         Display *dpy = XtDisplay(w);
         if (cb.convert_label_pixmap)
             XFreePixmap(dpy, cb.label_pixmap);

@@ -18,10 +18,13 @@
 
 #include <Vok/ComboBoxP.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vok {
 
@@ -116,8 +119,9 @@ int SetSelectionPos(Widget w, int pos, Boolean notify);
 // toggle, choosing the last transferred position again under single
 // selection clears.
 void TransferToEditCtrl(Widget w, int pos, Boolean toggle);
-// Calls selectionCallback for the selected item, or unselectionCallback.
-void CallSelectionCBL(Widget w, XEvent *event);
+// Calls selectionCallback for the selected item, or unselectionCallback;
+// true when the combo box is still alive afterwards.
+bool CallSelectionCBL(Widget w, XEvent *event);
 // Commits the list's selection into the text field and reports it, for a
 // static list or a shown drop-down list with items.  toggle False: the
 // "activate" commit, which hides the drop-down list.  toggle True: the
@@ -136,6 +140,29 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
 void MotionVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
 void HelpCallback(Widget child, XtPointer client_data, XtPointer call_data);
 void ActivateCallback(Widget text, XtPointer client_data, XtPointer call_data);
+// Ends the prefix that typed characters build (typeAheadInterval): every
+// change of the selection other than the type-ahead's own starts a new one.
+void ForgetTypeAhead(Widget w) noexcept;
+void FreeTypeAhead(Widget w) noexcept; // at destroy
+
+// One character of a text in the current locale (LC_CTYPE): a wide
+// character, or a byte that starts no valid character there.  In a
+// single-byte locale every character is a byte.
+struct Char {
+    unsigned int value; // the wide character, or the byte
+    bool byte;
+};
+// Reads the character at the start of text, never past length bytes;
+// returns the number of bytes it takes (1 for a byte), 0 when length is 0.
+std::size_t ReadChar(const char *text, std::size_t length, Char *out);
+// Whether the character c of an item's text is the typed one in either
+// case, by the locale's case mapping.
+struct Letter {
+    explicit Letter(Char typed);
+    bool Matches(Char c) const { return c.byte == byte && (c.value == lower || c.value == upper); }
+    unsigned int lower, upper;
+    bool byte;
+};
 
 // Mirror.cpp
 // Bits of the colour mask of UpdateColors.
@@ -187,6 +214,17 @@ void SetComboPopupWindowType(Widget shell);
 // from a cache of the list's item texts while the list holds the same item
 // strings.
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
+// The texts of the list's items by position, as the match above keeps them
+// (built when the list holds other strings), and the first character of
+// each in the current locale, {0, false} for an item without text or with
+// an empty one.  Valid until the list or its items next change.  False when
+// the list holds a string that cannot be kept (or no items): then every
+// item's text must be converted.
+struct ItemTexts {
+    const std::vector<const std::string *> *texts; // null entries: no text
+    const std::vector<Char> *firsts;
+};
+bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out);
 // The same answer by converting every item's text, first to last.
 int PlainMatchPos(XmStringTable items, int count, const char *text);
 // Leaves the list with the item at pos selected, quietly and scrolled into

@@ -49,6 +49,7 @@ XtPtr<char> ItemText(XmString item) {
 }
 
 int SetSelectionPos(Widget w, int pos, Boolean notify) {
+    ForgetTypeAhead(w);
     Widget list = Part(w).list_ctrl;
     int count = 0, top = 0, visible = 0;
     XtVaGetValues(list, XmNitemCount, &count, XmNtopItemPosition, &top, XmNvisibleItemCount,
@@ -77,6 +78,7 @@ void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     // Choosing the same item again under single selection clears it.
     if (toggle && pos == cb.last_selection && single)
         pos = 0;
+    ForgetTypeAhead(w);
 
     if (pos != 0) {
         pos = SetSelectionPos(w, pos, False);
@@ -97,15 +99,14 @@ void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     cb.last_selection = pos;
 }
 
-void CallSelectionCBL(Widget w, XEvent *event) {
+bool CallSelectionCBL(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0) {
         XmAnyCallbackStruct record{};
         record.reason = XmCR_UNSELECT;
         record.event = event;
-        XtCallCallbacks(w, XmNunselectionCallback, &record);
-        return;
+        return CallOut(w, XmNunselectionCallback, &record);
     }
     VokComboBoxSelectionCallbackStruct record{};
     record.reason =
@@ -113,7 +114,7 @@ void CallSelectionCBL(Widget w, XEvent *event) {
     record.event = event;
     record.value = ListItems(cb.list_ctrl)[pos - 1];
     record.index = pos;
-    XtCallCallbacks(w, XmNselectionCallback, &record);
+    return CallOut(w, XmNselectionCallback, &record);
 }
 
 void CommitSelection(Widget w, XEvent *event, Boolean toggle) {
