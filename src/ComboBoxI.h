@@ -214,13 +214,16 @@ void SetComboPopupWindowType(Widget shell);
 // from a cache of the list's item texts while the list holds the same item
 // strings.
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
-// The texts of the list's items by position, as the match above keeps them
-// (built when the list holds other strings), and the first character of
-// each in the current locale, {0, false} for an item without text or with
-// an empty one.  Valid until the list or its items next change.  False when
-// the list holds a string that cannot be kept (or no items): then every
-// item's text must be converted.
+// The texts of the list's items by position as the match above keeps them
+// (built when the list holds another number of items), and the first
+// character of each in the current locale, {0, false} for an item without
+// text or with an empty one.  A kept text belongs to a position only while
+// the list's string there is still the one kept (items): the cache holds a
+// reference on each, so no other string can have its address.  Valid until
+// the next call on the list.  False when the list holds a string that
+// cannot be kept (or no items): then every item's text must be converted.
 struct ItemTexts {
+    const std::vector<XmString> *items;            // the strings the texts are of
     const std::vector<const std::string *> *texts; // null entries: no text
     const std::vector<Char> *firsts;
 };

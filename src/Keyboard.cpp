@@ -115,8 +115,10 @@ void SelectText(Widget w, const std::string &text) {
 }
 
 // The texts of a list's items, by position (1-based): the ones the
-// value-changed match keeps while the list holds the strings they were
-// read from, or else each converted when asked for.
+// value-changed match keeps, for each position whose string is still the
+// one they were read from, or else converted when asked for.  A search
+// then reads only the positions it visits: a jump to the next item of a
+// letter costs no pass over the whole list.
 class Items {
 public:
     explicit Items(Widget list) {
@@ -130,7 +132,7 @@ public:
     // The first character of the item's text; {0, false} for an item
     // without text or with an empty one.
     Char First(int pos) {
-        if (kept_)
+        if (Kept(pos))
             return (*texts_.firsts)[static_cast<std::size_t>(pos - 1)];
         Char c{0, false};
         if (const std::string *text = Text(pos))
@@ -140,7 +142,7 @@ public:
     // The item's text, null when it has none in the default character set.
     // Valid until the next call.
     const std::string *Text(int pos) {
-        if (kept_)
+        if (Kept(pos))
             return (*texts_.texts)[static_cast<std::size_t>(pos - 1)];
         if (converted_pos_ != pos) {
             XtPtr<char> text = ItemText(items_[pos - 1]);
@@ -152,6 +154,10 @@ public:
     }
 
 private:
+    bool Kept(int pos) const {
+        return kept_ && (*texts_.items)[static_cast<std::size_t>(pos - 1)] == items_[pos - 1];
+    }
+
     XmStringTable items_ = nullptr;
     int count_ = 0;
     bool kept_ = false;

@@ -89,6 +89,12 @@ public:
         return found == first_.end() ? 0 : found->second.value;
     }
 
+    // True when built from a table of count strings, which may since have
+    // changed position by position.
+    bool Sized(int count) const {
+        return valid_ && count >= 0 && static_cast<std::size_t>(count) == items_.size();
+    }
+    const std::vector<XmString> &Items() const { return items_; }
     const std::vector<const std::string *> &Texts() const { return texts_; }
 
     // The first character of every text, read in the current locale: again
@@ -268,8 +274,9 @@ bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out) 
     if (items == nullptr || count <= 0)
         return false;
     MatchCache &cache = CachesOf(list).match;
-    if (!cache.Current(items, count) && !cache.Build(items, count))
+    if (!cache.Sized(count) && !cache.Build(items, count))
         return false;
+    out->items = &cache.Items();
     out->texts = &cache.Texts();
     out->firsts = &cache.Firsts();
     return true;

@@ -458,14 +458,27 @@ TEST_F(Utf8Typing, SearchesFollowDirectListEdits) {
     Start(w, 1);
     Type("ä");
     ASSERT_EQ(Now(w), std::vector<int>{2});
-    // A new string at position 3, replaced behind the combo box's back.
+    // New strings replaced behind the combo box's back, the count kept, and
+    // the next key at once: the new texts count, the old ones never.
     XmString replacement[] = {XmStringCreateLocalized(const_cast<char *>("ähnlich"))};
     WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, replacement, 1, 3); });
     XmStringFree(replacement[0]);
-    PressKey(XK_Up); // to Birne, and a new prefix
+    Type("ä");
+    EXPECT_EQ(Now(w), std::vector<int>{3});
+    replacement[0] = XmStringCreateLocalized(const_cast<char *>("Banane"));
+    WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, replacement, 1, 2); });
+    XmStringFree(replacement[0]);
+    Type("ä");
+    EXPECT_EQ(Now(w), std::vector<int>{3}) << "Äpfel is gone";
+    // An item added: a prefix found in it.
+    XmString added = XmStringCreateLocalized(const_cast<char *>("Ähre"));
+    XmListAddItemUnselected(list, added, 0);
+    XmStringFree(added);
+    PressKey(XK_Up); // to Banane, and a new prefix
     Type("äh");
     EXPECT_EQ(Now(w), std::vector<int>{3});
-
+    Type("r");
+    EXPECT_EQ(Now(w), std::vector<int>{4});
     // One string at many positions: the letters find them (the text field
     // then shows their text, and the list selects the first item of it).
     XmString same = XmStringCreateLocalized(const_cast<char *>("Éclair"));
@@ -478,14 +491,14 @@ TEST_F(Utf8Typing, SearchesFollowDirectListEdits) {
     PressKey(XK_Up);
     Start(w, 1);
     Type("é");
-    EXPECT_EQ(Now(w), std::vector<int>{4});
+    EXPECT_EQ(Now(w), std::vector<int>{5});
     PressKey(XK_Up);
     Type("e");
-    EXPECT_EQ(Now(w), std::vector<int>{154});
+    EXPECT_EQ(Now(w), std::vector<int>{155});
     PressKey(XK_Up);
-    Start(w, 154);
+    Start(w, 155);
     Type("én");
-    EXPECT_EQ(Now(w), std::vector<int>{4}) << "\"én\": no item; the first letter's jump stays";
+    EXPECT_EQ(Now(w), std::vector<int>{5}) << "\"én\": no item; the first letter's jump stays";
 }
 
 // Items without text in the default character set and empty ones are
