@@ -18,8 +18,6 @@
 #include <Xm/TextF.h>
 
 #include <cctype>
-#include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -183,14 +181,14 @@ int FindFrom(int count, int from, Test &&test) {
 // character, in either case.
 int FirstLetterPos(Items &items, int selected, Char typed) {
     const int count = items.count();
+    // A typed NUL is no first character: empty texts read as {0, false}.
     if (count <= 0 || (typed.value == 0 && !typed.byte))
         return 0;
     const Letter letter(typed);
     const int from = selected == 0 || selected >= count ? 1 : selected + 1;
-    const int found = FindFrom(count, from, [&](int i) {
+    return FindFrom(count, from, [&](int i) {
         return (i != selected || count == 1) && letter.Matches(items.First(i));
     });
-    return found;
 }
 
 // Whether text starts with the characters of prefix, each in either case.
@@ -315,8 +313,8 @@ void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) 
             return;
         const char *word = params[0];
         VokComboBoxPart &cb = Part(combo);
-        // Every key of the action but showing and hiding the list starts
-        // a new type-ahead prefix.
+        // Every key of the action but those that show or hide the list
+        // (cancel among them) starts a new type-ahead prefix.
         if (word[0] != 's' && word[0] != 'h' && word[0] != 'c')
             ForgetTypeAhead(combo);
         // The first character alone decides, case-sensitively.
