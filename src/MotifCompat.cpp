@@ -255,15 +255,17 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
 void MotifSetValues(Widget w, ArgList args, Cardinal num_args) {
     VokComboBoxPart &cb = Part(w);
     if (cb.in_init) {
-        // The items are in: the selection read at creation goes on them.
-        // An item wins over a position, as the text it names is shown.
+        // Creation sets values more than once, the last time with the
+        // creation arguments and so the items: each time the selection read
+        // at creation goes on the items there are.  An item wins over a
+        // position, as the text it names is shown; a box written for
+        // Motif's shows its first item when given neither, as Motif's does.
         if (cb.motif_item_given)
             SetSelectedItem(w, cb.motif_item);
         else if (cb.motif_position >= 0)
             SelectListPos(w, cb.motif_position);
-        cb.motif_item = nullptr;
-        cb.motif_item_given = False;
-        cb.motif_position = -1;
+        else if (cb.motif_mode && ItemCount(cb.list_ctrl) > 0)
+            SelectListPos(w, 1);
         return;
     }
     Liveness life(w);

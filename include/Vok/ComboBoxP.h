@@ -91,7 +91,7 @@ typedef struct {
     Dimension arrow_spacing;          /* as set, or Motif's default */
     Dimension highlight_thickness;    /* as set, or Motif's default */
     int motif_position;               /* creation's selectedPosition, list-based; -1 none */
-    XmString motif_item;              /* creation's selectedItem, not owned; valid in creation */
+    XmString motif_item;              /* creation's selectedItem; read during creation only */
     Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
 } VokComboBoxPart;
 
