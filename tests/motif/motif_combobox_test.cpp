@@ -476,6 +476,52 @@ TEST_F(MotifComboBox, TheFocusStaysWhereTheCallbackPutIt) {
     EXPECT_EQ(XmGetFocusWidget(page), page);
 }
 
+TEST_F(MotifComboBox, TypedFirstLettersFollowTheMatchBehavior) {
+    for (unsigned char match : {static_cast<unsigned char>(XmQUICK_NAVIGATE),
+                                static_cast<unsigned char>(XmNONE)}) {
+        SCOPED_TRACE(static_cast<int>(match));
+        std::vector<Arg> extra(1);
+        XtSetArg(extra[0], XmNmatchBehavior, match);
+        Widget c = Make(XmDROP_DOWN_LIST, XmONE_BASED, extra);
+        ShowShell();
+        FocusShell();
+        // With the list dropped down: Motif's box navigates in its list.
+        Dimension w = 0, h = 0;
+        XtVaGetValues(c, XtNwidth, &w, XtNheight, &h, nullptr);
+        PacedClick(c, w - 6, h / 2);
+        ASSERT_TRUE(voktest::Viewable(ListOf(c)));
+        TakeChosen();
+        TypeText("c");
+        PressKey(XK_Return);
+        EXPECT_EQ(Shown(c), match == XmQUICK_NAVIGATE ? "cherry" : "apple");
+        EXPECT_EQ(SelectedPosition(c), match == XmQUICK_NAVIGATE ? 3 : 1);
+        TakeChosen();
+        XtDestroyWidget(c);
+    }
+}
+
+TEST_F(MotifComboBox, MotifResourcesFromAResourceFile) {
+    session().PutResource("*fromFile.comboBoxType: drop_down_list");
+    session().PutResource("*fromFile.positionMode: one_based");
+    session().PutResource("*fromFile.selectedPosition: 4");
+    session().PutResource("*fromFile.highlightThickness: 6");
+    Widget c = XmCreateComboBox(board, const_cast<char *>("fromFile"), nullptr, 0);
+    XtManageChild(c);
+    for (const char *f : kFruit)
+        XmComboBoxAddItem(c, Item(f), 0, False);
+    ShowShell();
+    unsigned char type = 77, mode = 77;
+    Dimension highlight = 0;
+    XtVaGetValues(c, XmNcomboBoxType, &type, XmNpositionMode, &mode, XmNhighlightThickness,
+                  &highlight, nullptr);
+    EXPECT_EQ(type, XmDROP_DOWN_LIST);
+    EXPECT_EQ(mode, XmONE_BASED);
+    EXPECT_EQ(highlight, 6);
+    // The position counts from 1, as the file says.
+    XtVaSetValues(c, XmNselectedPosition, 4, nullptr);
+    EXPECT_EQ(Shown(c), "date");
+}
+
 // --- A Motif box and the box XmCreateComboBox makes, side by side
 
 TEST_F(MotifComboBox, SideBySide) {
