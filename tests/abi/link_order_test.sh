@@ -16,7 +16,9 @@
 # tests/abi/probe.uil is compiled with the installed Vok.uil (found through
 # vok-mrm.pc's uildir, or the package's Vok_UIL_INCLUDE_DIR), and
 # tests/abi/mrm_probe.c, linked through vok-mrm.pc or Vok::VokMrm, must
-# fetch a combo box and a Canvus from it.  The combo box probe, which uses
+# fetch a combo box and a Canvus from it; tests/abi/mrm_xmcombo_probe.c
+# fetches UIL's built-in XmComboBox from tests/abi/xmcombo_probe.uil,
+# without and with VokMrmRegisterXmComboBox.  The combo box probe, which uses
 # no Mrm, must not have libMrm among its libraries.
 #
 # Everything lives in a fresh temporary directory, removed on exit with the
@@ -52,6 +54,19 @@ mrm_probe() {
     local status=0
     "$1" "$2" || status=$?
     ((status == 0)) || fail "$(basename "$1") exited with status $status"
+}
+
+# UIL's XmComboBox: Motif's with VokMrmInitialize alone (libMrm is bound
+# to libXm's XmCreateComboBox: the program needs libVok only through
+# libVokMrm), Vok's once VokMrmRegisterXmComboBox has registered it.
+xmcombo_probe() {
+    local expected
+    for expected in motif vok; do
+        echo "--- $(basename "$1") $(basename "$2") $expected"
+        local status=0
+        "$1" "$2" "$expected" || status=$?
+        ((status == 0)) || fail "$(basename "$1") $expected exited with status $status"
+    done
 }
 
 # Runs a probe and checks what XmCreateComboBox made.
@@ -103,6 +118,14 @@ pkg-config)
         "$cc" -std=c99 -Wall -Wextra "${extra_cflags[@]}" "$src/tests/abi/mrm_probe.c" \
             -o "$work/mrm_probe" $mrm_cflags $mrm_libs
         mrm_probe "$work/mrm_probe" "$work/probe.uid"
+
+        # UIL's own XmComboBox, in a program that names nothing of libVok.
+        uil -o "$work/xmcombo_probe.uid" "$src/tests/abi/xmcombo_probe.uil" ||
+            fail "uil did not compile xmcombo_probe.uil"
+        # shellcheck disable=SC2086
+        "$cc" -std=c99 -Wall -Wextra "${extra_cflags[@]}" "$src/tests/abi/mrm_xmcombo_probe.c" \
+            -o "$work/mrm_xmcombo_probe" $mrm_cflags $mrm_libs
+        xmcombo_probe "$work/mrm_xmcombo_probe" "$work/xmcombo_probe.uid"
     fi
     ;;
 cmake)
@@ -120,6 +143,7 @@ cmake)
     if [[ $mrm == ON ]]; then
         grep -E '\-o mrm_probe ' "$work/consumer.log" || true
         mrm_probe "$work/consumer/mrm_probe" "$work/consumer/probe.uid"
+        xmcombo_probe "$work/consumer/mrm_xmcombo_probe" "$work/consumer/xmcombo_probe.uid"
     fi
     ;;
 *)
