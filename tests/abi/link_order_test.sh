@@ -56,16 +56,25 @@ mrm_probe() {
     ((status == 0)) || fail "$(basename "$1") exited with status $status"
 }
 
-# UIL's XmComboBox: Motif's with VokMrmInitialize alone (libMrm is bound
-# to libXm's XmCreateComboBox: the program needs libVok only through
-# libVokMrm), Vok's once VokMrmRegisterXmComboBox has registered it.
+# UIL's XmComboBox.  With VokMrmInitialize alone, Mrm creates it through
+# the XmCreateComboBox that libMrm is bound to, which the program's lookup
+# order decides: under --as-needed the program, which names nothing of
+# libVok, does not need libVok itself, libXm comes first and it is Motif's;
+# a link without --as-needed (as gcc's sanitizer builds link) keeps -lVok
+# before -lXm and it is Vok's.  Once VokMrmRegisterXmComboBox has
+# registered Vok's creation function, it is Vok's in either case.
 xmcombo_probe() {
-    local expected
-    for expected in motif vok; do
-        echo "--- $(basename "$1") $(basename "$2") $expected"
+    local unregistered=motif expected
+    if objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }' | grep -q '^libVok\.so'; then
+        unregistered=vok
+    fi
+    local run
+    for run in "alone $unregistered" "register vok"; do
+        echo "--- $(basename "$1") $(basename "$2") $run"
         local status=0
-        "$1" "$2" "$expected" || status=$?
-        ((status == 0)) || fail "$(basename "$1") $expected exited with status $status"
+        # shellcheck disable=SC2086 # two words
+        "$1" "$2" $run || status=$?
+        ((status == 0)) || fail "$(basename "$1") $run exited with status $status"
     done
 }
 

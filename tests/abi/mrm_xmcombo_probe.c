@@ -3,8 +3,9 @@
  * xmcombo_probe.uil, in a program that uses no name of libVok itself (only
  * libVokMrm's), and fails unless it got the combo box expected:
  *
- *   mrm_xmcombo_probe FILE.uid motif      VokMrmInitialize alone
- *   mrm_xmcombo_probe FILE.uid vok        VokMrmRegisterXmComboBox too
+ *   mrm_xmcombo_probe FILE.uid alone|register vok|motif
+ *
+ * alone: VokMrmInitialize only; register: VokMrmRegisterXmComboBox too.
  *
  * Needs $DISPLAY.
  */
@@ -19,11 +20,12 @@
 #include <string.h>
 
 int main(int argc, char **argv) {
-    if (argc != 3 || (strcmp(argv[2], "vok") != 0 && strcmp(argv[2], "motif") != 0)) {
-        fprintf(stderr, "usage: %s FILE.uid vok|motif\n", argv[0]);
+    if (argc != 4 || (strcmp(argv[2], "alone") != 0 && strcmp(argv[2], "register") != 0) ||
+        (strcmp(argv[3], "vok") != 0 && strcmp(argv[3], "motif") != 0)) {
+        fprintf(stderr, "usage: %s FILE.uid alone|register vok|motif\n", argv[0]);
         return 2;
     }
-    const int register_vok = strcmp(argv[2], "vok") == 0;
+    const int register_vok = strcmp(argv[2], "register") == 0;
     XtAppContext app;
     int xt_argc = 1;
     char *xt_argv[] = {argv[0], NULL};
@@ -51,7 +53,7 @@ int main(int argc, char **argv) {
     }
     Widget combo = probe ? XtNameToWidget(probe, "zoom") : NULL;
     const char *made = combo ? XtClass(combo)->core_class.class_name : "none";
-    const char *expected = register_vok ? "VokComboBox" : "XmComboBox";
+    const char *expected = strcmp(argv[3], "vok") == 0 ? "VokComboBox" : "XmComboBox";
     printf("mrm_xmcombo_probe: UIL's XmComboBox made a %s\n", made);
     fflush(stdout); /* before any sanitizer report at exit */
     if (strcmp(made, expected) != 0) {
