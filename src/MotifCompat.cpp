@@ -54,24 +54,24 @@ struct Fetched {
 #define fetched(field) XtOffsetOf(Fetched, field)
 // Xt compiles this table in place on first use: it stays mutable.
 XtResource MotifResources[] = {
-    {XmNcomboBoxType, XmCComboBoxType, XmRComboBoxType, sizeof(unsigned char),
-     fetched(type), XtRImmediate, (XtPointer)kUnset},
-    {XmNpositionMode, XmCPositionMode, XmRPositionMode, sizeof(unsigned char),
-     fetched(mode), XtRImmediate, (XtPointer)kUnset},
-    {XmNmatchBehavior, XmCMatchBehavior, XmRMatchBehavior, sizeof(unsigned char),
-     fetched(match), XtRImmediate, (XtPointer)kUnset},
-    {XmNarrowSize, XmCArrowSize, XtRDimension, sizeof(Dimension), fetched(arrow_size),
+    {XmNcomboBoxType, XmCComboBoxType, XmRComboBoxType, sizeof(unsigned char), fetched(type),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNpositionMode, XmCPositionMode, XmRPositionMode, sizeof(unsigned char), fetched(mode),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNmatchBehavior, XmCMatchBehavior, XmRMatchBehavior, sizeof(unsigned char), fetched(match),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNarrowSize, XmCArrowSize, XtRDimension, sizeof(Dimension), fetched(arrow_size), XtRImmediate,
+     (XtPointer)XmINVALID_DIMENSION},
+    {XmNarrowSpacing, XmCArrowSpacing, XtRDimension, sizeof(Dimension), fetched(arrow_spacing),
      XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
-    {XmNarrowSpacing, XmCArrowSpacing, XtRDimension, sizeof(Dimension),
-     fetched(arrow_spacing), XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
     {XmNhighlightThickness, XmCHighlightThickness, XtRDimension, sizeof(Dimension),
      fetched(highlight), XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
-    {XmNselectedPosition, XmCSelectedPosition, XtRInt, sizeof(int), fetched(position),
-     XtRImmediate, (XtPointer)(long)kNoPosition},
-    {XmNselectedItem, XmCSelectedItem, XmRXmString, sizeof(XmString), fetched(item),
-     XtRImmediate, (XtPointer)&kNoItem},
-    {XmNrenderTable, XmCRenderTable, XmRRenderTable, sizeof(XmRenderTable),
-     fetched(render_table), XtRImmediate, nullptr},
+    {XmNselectedPosition, XmCSelectedPosition, XtRInt, sizeof(int), fetched(position), XtRImmediate,
+     (XtPointer)(long)kNoPosition},
+    {XmNselectedItem, XmCSelectedItem, XmRXmString, sizeof(XmString), fetched(item), XtRImmediate,
+     (XtPointer)&kNoItem},
+    {XmNrenderTable, XmCRenderTable, XmRRenderTable, sizeof(XmRenderTable), fetched(render_table),
+     XtRImmediate, nullptr},
 };
 #undef fetched
 
@@ -241,8 +241,8 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
                         : cb.editable     ? kNone
                                           : kQuickNavigate;
     cb.arrow_size = f.arrow_size;
-    cb.arrow_spacing = f.arrow_spacing != XmINVALID_DIMENSION ? f.arrow_spacing
-                                                              : kMotifArrowSpacing;
+    cb.arrow_spacing =
+        f.arrow_spacing != XmINVALID_DIMENSION ? f.arrow_spacing : kMotifArrowSpacing;
     cb.highlight_thickness = f.highlight != XmINVALID_DIMENSION ? f.highlight : kMotifHighlight;
     // A render table wins over a font list, as in Motif.
     if (f.render_table)
@@ -415,21 +415,21 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
 }
 
 // Calls the next definition of the function, or warns once.
-#define VOK_HAND_ON(fn, ...)                                                                     \
-    do {                                                                                         \
-        static const auto next = NextDefinition<decltype(&fn)>(#fn, &fn);                        \
-        static std::atomic<bool> warned{false};                                                  \
-        if (next)                                                                                \
-            next(__VA_ARGS__);                                                                   \
-        else                                                                                     \
-            WarnNoNext(warned, #fn);                                                             \
+#define VOK_HAND_ON(fn, ...)                                                                       \
+    do {                                                                                           \
+        static const auto next = NextDefinition<decltype(&fn)>(#fn, &fn);                          \
+        static std::atomic<bool> warned{false};                                                    \
+        if (next)                                                                                  \
+            next(__VA_ARGS__);                                                                     \
+        else                                                                                       \
+            WarnNoNext(warned, #fn);                                                               \
     } while (0)
 
 void NotFound(Widget w, const char *function) {
     std::string message = std::string(function) + " called with an item not in the list";
     XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w), const_cast<String>(function),
-                    const_cast<String>("VokComboBox"), const_cast<String>(message.c_str()),
-                    nullptr, nullptr);
+                    const_cast<String>("VokComboBox"), const_cast<String>(message.c_str()), nullptr,
+                    nullptr);
 }
 
 } // namespace

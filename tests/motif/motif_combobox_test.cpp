@@ -216,8 +216,8 @@ private:
 
 struct TypeCase {
     unsigned char type;
-    bool editable;    // typing reaches the text field
-    bool static_list; // the list shows without being dropped down
+    bool editable;       // typing reaches the text field
+    bool static_list;    // the list shows without being dropped down
     unsigned char match; // matchBehavior's default
 };
 
@@ -234,8 +234,8 @@ TEST_F(MotifComboBox, TypesMakeTheBoxTheyName) {
         ShowShell();
         FocusShell();
         unsigned char type = 77, match = 77, mode = 77;
-        XtVaGetValues(c, XmNcomboBoxType, &type, XmNmatchBehavior, &match, XmNpositionMode,
-                      &mode, nullptr);
+        XtVaGetValues(c, XmNcomboBoxType, &type, XmNmatchBehavior, &match, XmNpositionMode, &mode,
+                      nullptr);
         EXPECT_EQ(type, t.type);
         EXPECT_EQ(match, t.match);
         EXPECT_EQ(mode, XmONE_BASED);
@@ -309,8 +309,8 @@ TEST_F(MotifComboBox, ResourcesOnlyMotifHasReadBackDefinedValues) {
     XmRenderTable render = reinterpret_cast<XmRenderTable>(1);
     XmFontList fonts = reinterpret_cast<XmFontList>(1);
     XtVaGetValues(c, XmNarrowSize, &arrow_size, XmNarrowSpacing, &arrow_spacing,
-                  XmNhighlightThickness, &highlight, XmNrenderTable, &render, XmNfontList,
-                  &fonts, nullptr);
+                  XmNhighlightThickness, &highlight, XmNrenderTable, &render, XmNfontList, &fonts,
+                  nullptr);
     EXPECT_NE(arrow_size, 7777); // dynamic in both: the arrow's width
     EXPECT_GT(arrow_size, 0);
     EXPECT_EQ(arrow_spacing, 2);
@@ -500,8 +500,8 @@ TEST_F(MotifComboBox, ReturnReportsTheTypedText) {
 }
 
 TEST_F(MotifComboBox, TheFocusStaysWhereTheCallbackPutIt) {
-    Widget page = XtVaCreateManagedWidget("page", xmPushButtonWidgetClass, board, XmNx, 10,
-                                          XmNy, 120, nullptr);
+    Widget page = XtVaCreateManagedWidget("page", xmPushButtonWidgetClass, board, XmNx, 10, XmNy,
+                                          120, nullptr);
     Widget c = Make(XmDROP_DOWN_LIST, XmONE_BASED);
     ShowShell();
     FocusShell();
@@ -515,8 +515,8 @@ TEST_F(MotifComboBox, TheFocusStaysWhereTheCallbackPutIt) {
 }
 
 TEST_F(MotifComboBox, TypedFirstLettersFollowTheMatchBehavior) {
-    for (unsigned char match : {static_cast<unsigned char>(XmQUICK_NAVIGATE),
-                                static_cast<unsigned char>(XmNONE)}) {
+    for (unsigned char match :
+         {static_cast<unsigned char>(XmQUICK_NAVIGATE), static_cast<unsigned char>(XmNONE)}) {
         SCOPED_TRACE(static_cast<int>(match));
         std::vector<Arg> extra(1);
         XtSetArg(extra[0], XmNmatchBehavior, match);
