@@ -157,7 +157,9 @@ bool SelectListPos(Widget w, int list_pos) {
 }
 
 void SetSelectedPosition(Widget w, int list_pos) {
-    if (SelectListPos(w, list_pos))
+    // Showing the item calls the application's valueChangedCallback.
+    Liveness life(w);
+    if (SelectListPos(w, list_pos) && life.Alive())
         NotifyProgramSelection(w, list_pos);
 }
 
@@ -485,8 +487,10 @@ void XmComboBoxDeletePos(Widget w, int pos) {
             return;
         }
         const int now = deleted > left ? left : deleted;
+        vok::Liveness life(w);
         vok::TransferToEditCtrl(w, now, False);
-        vok::NotifyProgramSelection(w, now);
+        if (life.Alive())
+            vok::NotifyProgramSelection(w, now);
     });
 }
 
