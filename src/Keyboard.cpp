@@ -13,6 +13,7 @@
 // are forwarded to the combo box's own callback lists.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -322,7 +323,7 @@ void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) 
         case 's': ShowHideDropDownList(combo, event, !cb.list_visible); break;
         case 'h': ShowHideDropDownList(combo, event, False); break;
         case 'c': Cancel(combo, event); break;
-        case 'a': CommitSelection(combo, event, False); break;
+        case 'a': if (!MotifActivate(combo, event)) CommitSelection(combo, event, False); break;
         case 'S': CommitSelection(combo, event, True); break;
         case 'u': Navigate(combo, event, Move::Up); break;
         case 'd': Navigate(combo, event, Move::Down); break;
@@ -367,10 +368,10 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
         // One character of the locale is typed; more are a paste.  A block
         // that is no valid text of the locale counts byte by byte.
         Char typed{};
-        if (ReadChar(inserted.data(), inserted.size(), &typed) == inserted.size())
-            TypedCharacter(w, typed, record->event);
-        else
+        if (ReadChar(inserted.data(), inserted.size(), &typed) != inserted.size())
             SelectText(w, inserted);
+        else if (MotifQuickNavigate(w))
+            TypedCharacter(w, typed, record->event);
     });
 }
 
