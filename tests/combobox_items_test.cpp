@@ -214,6 +214,25 @@ TEST_F(Items, SortedInsertionPlaces) {
     }
 }
 
+// An item equal to the one the search met goes right after that one: the
+// list's strings tell which is which where their texts cannot.
+TEST_F(Items, EqualItemGoesAfterTheOneMet) {
+    for (bool with_callback : {false, true}) {
+        SCOPED_TRACE(with_callback ? "callback" : "text");
+        Widget w = MakeWith({"a", "b", "c"}, {{XmNsorted, True}});
+        Sorter sorter;
+        if (with_callback)
+            XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+        const XmString met = Item(w, 2);
+        Str added("b");
+        VokComboBoxAddItem(w, added, 1);
+        ASSERT_EQ(ItemsOf(w), (Texts{"a", "b", "b", "c"}));
+        EXPECT_EQ(Item(w, 2), met);
+        EXPECT_NE(Item(w, 3), met);
+        XtDestroyWidget(w);
+    }
+}
+
 // Without text in the default character set an item compares as the empty
 // string, on either side of the comparison.
 TEST_F(Items, TextModeComparesAnItemWithoutTextAsEmpty) {
@@ -614,6 +633,30 @@ TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
     }
 }
 
+// A range that ends just before the selected item leaves it alone: no
+// transfer, so no value change either.
+TEST_F(Items, ReplacementEndingBeforeTheSelectionLeavesIt) {
+    for (bool unselected : {false, true}) {
+        SCOPED_TRACE(unselected ? "unselected" : "plain");
+        Widget w = MakeWith({"a", "b", "c", "d"});
+        VokComboBoxSelectPos(w, 3, False);
+        ASSERT_EQ(TextOf(w), "c");
+        log.Clear();
+        StrArray fresh({"X", "Y"});
+        WithMotifReplaceLosses(List(w), [&] {
+            if (unselected)
+                VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), fresh.size(), 1);
+            else
+                VokComboBoxReplaceItemsPos(w, fresh.data(), fresh.size(), 1);
+        });
+        EXPECT_EQ(ItemsOf(w), (Texts{"X", "Y", "c", "d"}));
+        EXPECT_EQ(Selected(w), Positions{3});
+        EXPECT_EQ(TextOf(w), "c");
+        EXPECT_EQ(Order(), std::vector<std::string>{});
+        XtDestroyWidget(w);
+    }
+}
+
 // After VokComboBoxReplaceItems a read-only combo box transfers what the list
 // has selected now (the list keeps a replaced item's selection), or position
 // 0 when nothing is, which clears the text only under single selection; an
@@ -727,6 +770,18 @@ TEST_F(Items, SelectItemFindsOrKeeps) {
         VokComboBoxSelectItem(w, Str(c.item), False);
         EXPECT_EQ(Selected(w), Positions{c.selected});
         EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+    // An empty list has nothing to select or show: the text stays.
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "empty, editable" : "empty, read-only");
+        Widget w = Make({{XmNeditable, editable}});
+        SetText(w, "typed");
+        log.Clear();
+        VokComboBoxSelectItem(w, Str("typed"), True);
+        EXPECT_EQ(TextOf(w), "typed");
+        EXPECT_EQ(Selected(w), Positions{});
+        EXPECT_TRUE(log.calls().empty());
         XtDestroyWidget(w);
     }
 }

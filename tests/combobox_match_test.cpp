@@ -154,6 +154,15 @@ TEST_F(Match, TextOfTheSelectedItemKeepsItInView) {
     XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
     EXPECT_LE(top, 15);
     EXPECT_GT(top + visible, 15);
+    // Above the view, and the first item just past its bottom.
+    XmListSetPos(list, 16);
+    ExpectMatch("item 15", 15);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_EQ(top, 15);
+    XmListSetPos(list, 10);
+    ExpectMatch("item 15", 15);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_EQ(top, 11);
     XmListSetBottomPos(list, 20);
     ExpectMatch("item 3", 3);
     XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);

@@ -322,6 +322,24 @@ TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
     }
 }
 
+// A read-only combo box showing its selected item: a value set on it
+// changes neither the text nor the selection, and calls no callback.
+TEST_F(ComboBoxMirror, ValueOnAReadOnlyBoxWithItemsChangesNothing) {
+    XmStrings items{"one", "two", "three"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    VokComboBoxSelectPos(w, 2, False);
+    for (const char *name : {XmNvalueChangedCallback, XmNselectionCallback,
+                             XmNunselectionCallback, XmNmodifyVerifyCallback})
+        log.Record(w, name);
+    Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("three")}});
+    Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("")}});
+    char *text = XmTextFieldGetString(Edit(w));
+    EXPECT_STREQ(text, "two");
+    XtFree(text);
+    EXPECT_EQ(VokComboBoxGetSelectedPos(w), 2);
+    EXPECT_TRUE(log.calls().empty());
+}
+
 // ---------------------------------------------------------------------------
 // XtGetValues on the combo box: the children's values, never the dummy word.
 
