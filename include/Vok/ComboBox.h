@@ -224,6 +224,12 @@ VOK_EXPORT Widget XmCreateComboBox(Widget parent, String name, ArgList args,
 VOK_EXPORT Widget VokCreateComboBox(Widget parent, String name, ArgList args,
                                     Cardinal num_args);
 
+/* Every function below that takes a combo box, given NULL or a widget of
+ * another class, warns through Xt (the warning names the function), changes
+ * nothing and returns 0, False or NULL.  Arguments the list cannot take (NULL
+ * items, negative counts, NULL tables with a positive count, positions that
+ * hold no item to delete) are refused the same way. */
+
 /* The first selected position of the combo box's list (1-based), 0 when no
  * item is selected. */
 VOK_EXPORT int VokComboBoxGetSelectedPos(Widget w);
