@@ -860,7 +860,8 @@ TEST_F(Items, QueriesAnswerForTheList) {
 // --- Refused arguments --------------------------------------------------------
 
 // Every exported function that takes a combo box refuses NULL and a widget
-// of another class with a warning naming it, and answers zero.
+// of another class with a warning naming it, and answers zero; those named
+// after Motif's combo box functions hand another widget on to libXm's.
 TEST_F(Items, EveryFunctionRefusesAWidgetThatIsNoComboBox) {
     XmString item = XmStringCreateLocalized(const_cast<char *>("a"));
     XmString table[] = {item};
@@ -933,15 +934,21 @@ TEST_F(Items, EveryFunctionRefusesAWidgetThatIsNoComboBox) {
          none([](Widget w) { VokComboBoxClearItemSelection(w); })},
         {"VokComboBoxShowList", none([](Widget w) { VokComboBoxShowList(w); })},
         {"VokComboBoxHideList", none([](Widget w) { VokComboBoxHideList(w); })},
+        // Motif's functions by name, handed on to libXm for another widget.
+        {"XmComboBoxAddItem", none([&](Widget w) { XmComboBoxAddItem(w, item, 0, False); })},
+        {"XmComboBoxDeletePos", none([](Widget w) { XmComboBoxDeletePos(w, 1); })},
+        {"XmComboBoxSelectItem", none([&](Widget w) { XmComboBoxSelectItem(w, item); })},
+        {"XmComboBoxSetItem", none([&](Widget w) { XmComboBoxSetItem(w, item); })},
+        {"XmComboBoxUpdate", none([](Widget w) { XmComboBoxUpdate(w); })},
     };
 
     // The table covers every exported function on a combo box: all the
-    // exported names with the prefix but the creation function.
+    // exported names with either prefix.
     std::set<std::string> exported, covered;
     std::ifstream names(VOK_EXPORTED_NAMES);
     ASSERT_TRUE(names) << VOK_EXPORTED_NAMES;
     for (std::string line; std::getline(names, line);)
-        if (line.rfind("VokComboBox", 0) == 0)
+        if (line.rfind("VokComboBox", 0) == 0 || line.rfind("XmComboBox", 0) == 0)
             exported.insert(line);
     for (const auto &call : calls)
         covered.insert(call.first);
@@ -959,7 +966,17 @@ TEST_F(Items, EveryFunctionRefusesAWidgetThatIsNoComboBox) {
         for (const auto &[name, call] : calls) {
             SCOPED_TRACE(name + (target.w ? " on a push button" : " on NULL"));
             EXPECT_EQ(call(target.w), 0);
-            EXPECT_EQ(TakeWarnings(), std::vector<std::string>{name + ": " + target.warning});
+            const std::vector<std::string> warnings = TakeWarnings();
+            if (target.w && name.rfind("XmComboBox", 0) == 0) {
+                // libXm's own function refuses it, in its own words.
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_NE(warnings[0].find("XmComboBox utility routine called with an invalid "
+                                           "widget"),
+                          std::string::npos)
+                    << warnings[0];
+            } else {
+                EXPECT_EQ(warnings, std::vector<std::string>{name + ": " + target.warning});
+            }
         }
     }
     EXPECT_TRUE(XtIsManaged(button));
