@@ -5,7 +5,7 @@
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
-#include <Xm/List.h>
+#include <Xm/ListP.h>
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
@@ -227,7 +227,67 @@ XtResource resources[] = {
 
 static_assert(XtNumber(resources) == 54);
 
+// XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
+// proposal of a size, counts the lines that fit into the proposed height by
+// adding up the line pitch: the tallest item's height plus the list
+// spacing.  A list that holds only items of no height (empty strings) with
+// no spacing has a pitch of 0, and the count never ends; the scrolled window
+// asks so at its layouts, of a drop-down list at every change of its items.
+// The combo box's lists are answered here in that state: every line fits
+// into any height, so the proposal is taken and no vertical scroll bar is
+// needed.  The list measures its items only inside its query, so the state
+// is read from the items themselves; the first item with a height ends the
+// search.
+XtGeometryHandler ListQueryGeometryOriginal = nullptr;
+
+bool OnlyItemsWithoutHeight(const XmListPart &lp) {
+    if (lp.itemCount <= 0 || lp.items == nullptr || lp.spacing != 0)
+        return false;
+    for (int i = 0; i < lp.itemCount; ++i) {
+        Dimension width = 0, height = 0;
+        if (lp.items[i] != nullptr)
+            XmStringExtent(lp.font, lp.items[i], &width, &height);
+        if (height != 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsComboBoxList(Widget list) {
+    Widget holder = XtParent(XtParent(list)); // the scrolled window's parent
+    if (holder && XtIsShell(holder))
+        holder = XtParent(holder);
+    return holder && XtIsSubclass(holder, vokComboBoxWidgetClass) &&
+           Part(holder).list_ctrl == list;
+}
+
+// True when the list's query would count lines of no height.
+bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
+    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    return proposed != nullptr && (proposed->request_mode & (CWWidth | CWHeight)) != 0 &&
+           lp.ScrollBarDisplayPolicy == XmAS_NEEDED && IsComboBoxList(list) &&
+           OnlyItemsWithoutHeight(lp);
+}
+
+XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
+                                   XtWidgetGeometry *preferred) {
+    bool answered = false;
+    Guard("ListQueryGeometry", [&] {
+        if (!CountsEndlessly(list, proposed))
+            return;
+        preferred->request_mode = 0;
+        const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+        if (lp.vScrollBar && XtIsManaged(reinterpret_cast<Widget>(lp.vScrollBar)))
+            XtUnmanageChild(reinterpret_cast<Widget>(lp.vScrollBar));
+        answered = true;
+    });
+    return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
+}
+
 void ClassInit() {
+    XtInitializeWidgetClass(xmListWidgetClass);
+    ListQueryGeometryOriginal = xmListClassRec.core_class.query_geometry;
+    xmListClassRec.core_class.query_geometry = ListQueryGeometry;
     NewEditTranslations = XtParseTranslationTable(newEditTranslations);
     NewEditTranslationsNE = XtParseTranslationTable(newEditTranslationsNE);
     NewListTranslationsE = XtParseTranslationTable(newListTranslationsE);
