@@ -9,8 +9,10 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -21,13 +23,21 @@ namespace vok {
 // Shared by the widget and every Liveness taken on it; freed by the last one
 // to let go.
 struct LifeToken {
-    int refs;   // the widget's own reference and one for each Liveness
-    bool alive; // false once the destroy method ran
+    int refs;             // the widget's own reference and one for each Liveness
+    bool alive;           // false once the destroy method ran
+    std::uintptr_t handle; // the combo box's handle, never used again
 };
 
 namespace {
 
 LifeToken *TokenOf(Widget w) { return static_cast<LifeToken *>(Part(w).life); }
+
+// The combo boxes not yet destroyed, by handle.
+std::unordered_map<std::uintptr_t, Widget> &LiveBoxes() {
+    static auto *boxes = new std::unordered_map<std::uintptr_t, Widget>;
+    return *boxes;
+}
+std::uintptr_t last_handle = 0;
 
 void Release(LifeToken *token) noexcept {
     if (token && --token->refs == 0)
@@ -51,6 +61,16 @@ bool CallOut(Widget w, const char *name, XtPointer call_data) {
     Liveness life(w);
     XtCallCallbacks(w, const_cast<String>(name), call_data);
     return life.Alive();
+}
+
+XtPointer Handle(Widget w) { return reinterpret_cast<XtPointer>(TokenOf(w)->handle); }
+
+Widget LiveComboBox(XtPointer handle) {
+    auto &boxes = LiveBoxes();
+    auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == boxes.end() || found->second->core.being_destroyed)
+        return nullptr;
+    return found->second;
 }
 
 void ReportException(const char *where, const char *what) noexcept {
@@ -304,13 +324,14 @@ void CreateTextField(Widget w) {
     cb.edit_ctrl = XtVaCreateManagedWidget("text-input-pane", xmTextFieldWidgetClass,
                                            w, XmNverifyBell, False, nullptr);
     Widget edit = cb.edit_ctrl;
-    XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, nullptr);
-    XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, nullptr);
-    XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, nullptr);
-    XtAddCallback(edit, XmNhelpCallback, HelpCallback, w);
-    XtAddCallback(edit, XmNactivateCallback, ActivateCallback, w);
+    XtPointer handle = Handle(w);
+    XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, handle);
+    XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, handle);
+    XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, handle);
+    XtAddCallback(edit, XmNhelpCallback, HelpCallback, handle);
+    XtAddCallback(edit, XmNactivateCallback, ActivateCallback, handle);
     if (cb.editable)
-        XtAddCallback(edit, XmNmotionVerifyCallback, MotionVerifyCallback, w);
+        XtAddCallback(edit, XmNmotionVerifyCallback, MotionVerifyCallback, handle);
 
     XtOverrideTranslations(edit, NewEditTranslations);
     if (!cb.editable) {
@@ -332,11 +353,12 @@ void CreateArrow(Widget w) {
         XtVaSetValues(cb.arrow_ctrl, XtNmappedWhenManaged, False, nullptr);
         return;
     }
+    XtPointer handle = Handle(w);
     XtAddEventHandler(cb.arrow_ctrl, EnterWindowMask | LeaveWindowMask, False,
-                      ArrowCrossingCallback, w);
-    XtAddCallback(cb.arrow_ctrl, XmNactivateCallback, ArrowCallback, nullptr);
-    XtAddCallback(cb.arrow_ctrl, XmNarmCallback, ArrowCallback, nullptr);
-    XtAddCallback(cb.arrow_ctrl, XmNhelpCallback, HelpCallback, w);
+                      ArrowCrossingCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNactivateCallback, ArrowCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNarmCallback, ArrowCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNhelpCallback, HelpCallback, handle);
 }
 
 void CreateLabel(Widget w) {
@@ -347,7 +369,7 @@ void CreateLabel(Widget w) {
                                      self->manager.string_direction, nullptr);
     if (cb.show_label) {
         XtManageChild(cb.label_ctrl);
-        XtAddCallback(cb.label_ctrl, XmNhelpCallback, HelpCallback, w);
+        XtAddCallback(cb.label_ctrl, XmNhelpCallback, HelpCallback, Handle(w));
     }
 }
 
@@ -364,7 +386,7 @@ void CreatePopupShell(Widget w) {
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
-                      OverrideShellCallback, w);
+                      OverrideShellCallback, Handle(w));
 }
 
 void CreateList(Widget w) {
@@ -393,11 +415,12 @@ void CreateList(Widget w) {
     }
     XtManageChild(list);
 
-    XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, w);
-    XtAddCallback(list, XmNbrowseSelectionCallback, ListSelectionCallback, w);
-    XtAddCallback(list, XmNdefaultActionCallback, ListDefaultActionCallback, w);
-    XtAddCallback(list, XmNhelpCallback, HelpCallback, w);
-    XtAddEventHandler(list, ButtonReleaseMask, False, Button1UpInList, w);
+    XtPointer handle = Handle(w);
+    XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, handle);
+    XtAddCallback(list, XmNbrowseSelectionCallback, ListSelectionCallback, handle);
+    XtAddCallback(list, XmNdefaultActionCallback, ListDefaultActionCallback, handle);
+    XtAddCallback(list, XmNhelpCallback, HelpCallback, handle);
+    XtAddEventHandler(list, ButtonReleaseMask, False, Button1UpInList, handle);
 
     if (cb.static_list && cb.editable)
         XtOverrideTranslations(list, NewListTranslationsE);
@@ -427,7 +450,8 @@ void ShareFontList(Widget w) {
 void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
-        cb.life = new LifeToken{1, true};
+        cb.life = new LifeToken{1, true, ++last_handle};
+        LiveBoxes().emplace(last_handle, w);
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes.
         XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
@@ -440,7 +464,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         if (!cb.static_list) {
             cb.ancestor_shell = NearestShell(w);
             XtAddEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
-                              False, ShellCallback, w);
+                              False, ShellCallback, Handle(w));
         }
 
         CreateTextField(w);
@@ -505,7 +529,9 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
 void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
+        XtPointer handle = Handle(w);
         if (LifeToken *token = TokenOf(w)) {
+            LiveBoxes().erase(token->handle);
             token->alive = false;
             cb.life = nullptr;
             Release(token);
@@ -522,7 +548,7 @@ void Destroy(Widget w) {
             cb.pending_focus_out = False;
         }
         XtRemoveEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
-                             True, ShellCallback, w);
+                             True, ShellCallback, handle);
     });
 }
 

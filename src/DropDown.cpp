@@ -59,11 +59,11 @@ private:
     XErrorHandler previous_ = nullptr;
 };
 
-void CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
+bool CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
     XmAnyCallbackStruct data{};
     data.reason = reason;
     data.event = event;
-    XtCallCallbacks(w, XmNdropDownCallback, &data);
+    return CallOut(w, XmNdropDownCallback, &data);
 }
 
 void SetArrowDirection(const VokComboBoxPart &cb, unsigned char direction) {
@@ -78,9 +78,6 @@ void FocusTextField(const VokComboBoxPart &cb) {
     if (XmGetFocusWidget(cb.edit_ctrl) != cb.edit_ctrl)
         XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
 }
-
-// The combo box of a child that registered its callback without client data.
-Widget ComboBoxOf(Widget child) { return XtParent(child); }
 
 } // namespace
 
@@ -169,28 +166,31 @@ void DoDropDownLayout(Widget w) {
                          CWSibling | CWStackMode, &changes);
 }
 
-void ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
+bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
     VokComboBoxPart &cb = Part(w);
     if (cb.static_list || show == cb.list_visible)
-        return;
+        return true;
     cb.list_visible = show;
     if (show) {
         DoDropDownLayout(w);
-        CallDropDownCallbacks(w, XmCR_SHOW_LIST, event);
+        if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
+            return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
         SetArrowDirection(cb, XmARROW_UP);
-    } else {
-        XtPopdown(cb.popup_shell);
-        SetArrowDirection(cb, XmARROW_DOWN);
-        CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
+        return true;
     }
+    XtPopdown(cb.popup_shell);
+    SetArrowDirection(cb, XmARROW_DOWN);
+    return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
 }
 
 void ShellCallback(Widget, XtPointer client_data, XEvent *event,
                    Boolean *continue_to_dispatch) {
     Guard("ShellCallback", [&] {
-        auto w = static_cast<Widget>(client_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         if (cb.static_list)
             return;
@@ -218,7 +218,10 @@ void ShellCallback(Widget, XtPointer client_data, XEvent *event,
 
 void OverrideShellCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("OverrideShellCallback", [&] {
-        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
+        VokComboBoxPart &cb = Part(w);
         if (cb.static_list)
             return;
         if (event->type == EnterNotify && cb.pending_focus_out)
@@ -230,7 +233,10 @@ void OverrideShellCallback(Widget, XtPointer client_data, XEvent *event, Boolean
 
 void ArrowCrossingCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("ArrowCrossingCallback", [&] {
-        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
+        VokComboBoxPart &cb = Part(w);
         if (cb.static_list || event->type != LeaveNotify)
             return;
         // A leave caused by a grab keeps the list up; an ordinary one ends that.
@@ -238,20 +244,28 @@ void ArrowCrossingCallback(Widget, XtPointer client_data, XEvent *event, Boolean
     });
 }
 
-void ArrowCallback(Widget arrow, XtPointer, XtPointer call_data) {
+void ArrowCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ArrowCallback", [&] {
-        Widget w = ComboBoxOf(arrow);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmArrowButtonCallbackStruct *>(call_data);
         if (cb.static_list || !data)
             return;
+        // Moving the focus calls the focus callbacks of the application's
+        // widgets, which may destroy the combo box.
+        Liveness life(w);
         switch (data->reason) {
         case XmCR_ACTIVATE:
             FocusTextField(cb);
-            ShowHideDropDownList(w, data->event, !cb.list_visible);
+            if (life.Alive())
+                ShowHideDropDownList(w, data->event, !cb.list_visible);
             break;
         case XmCR_ARM:
             FocusTextField(cb);
+            if (!life.Alive())
+                break;
             // A delayed hide that runs before the activation must not take
             // the list down: the activation toggles it itself.
             if (cb.twm_handling_on && cb.list_visible)
@@ -263,9 +277,11 @@ void ArrowCallback(Widget arrow, XtPointer, XtPointer call_data) {
     });
 }
 
-void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditFocusCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("EditFocusCallback", [&] {
-        Widget w = ComboBoxOf(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmTextVerifyCallbackStruct *>(call_data);
         if (cb.static_list || !data || data->reason != XmCR_LOSING_FOCUS)
@@ -278,7 +294,8 @@ void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
             else
                 std::memset(&cb.focus_event, 0, sizeof cb.focus_event);
             cb.work_proc_id =
-                XtAppAddWorkProc(XtWidgetToApplicationContext(w), DelayedFocusOutWorkProc, w);
+                XtAppAddWorkProc(XtWidgetToApplicationContext(w), DelayedFocusOutWorkProc,
+                                 Handle(w));
             cb.pending_focus_out = True;
         }
         cb.skip_focus_out = False;
@@ -287,13 +304,18 @@ void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
 
 Boolean DelayedFocusOutWorkProc(XtPointer client_data) {
     Guard("DelayedFocusOutWorkProc", [&] {
-        auto w = static_cast<Widget>(client_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
-        if (!cb.ignore_focus_out)
-            ShowHideDropDownList(w, cb.focus_event.type != 0 ? &cb.focus_event : nullptr,
-                                 False);
+        // The hide calls out, and the combo box may be gone after it: the
+        // state is settled before, and the event handed on is a copy.
+        const bool hide = !cb.ignore_focus_out;
+        XEvent event = cb.focus_event;
         cb.ignore_focus_out = False;
         cb.pending_focus_out = False;
+        if (hide)
+            ShowHideDropDownList(w, event.type != 0 ? &event : nullptr, False);
     });
     return True; // run once
 }

@@ -59,7 +59,8 @@ int FindSortedItemPos(Widget w, XmString item) {
         record.event = nullptr;
         record.operation = XmOP_INIT;
         record.item = item;
-        XtCallCallbacks(w, XmNsortingCallback, &record);
+        if (!CallOut(w, XmNsortingCallback, &record))
+            return 0;
     } else {
         // The texts are kept from one insertion to the next: the new item's
         // string is the very one the list will hold.
@@ -75,7 +76,8 @@ int FindSortedItemPos(Widget w, XmString item) {
             record.item = list.items[mid];
             // A callback that sets nothing puts the new item after this one.
             record.result = 1;
-            XtCallCallbacks(w, XmNsortingCallback, &record);
+            if (!CallOut(w, XmNsortingCallback, &record))
+                return 0;
             cmp = record.result;
         } else {
             // Plain byte order; an item without text in the default
@@ -91,13 +93,14 @@ int FindSortedItemPos(Widget w, XmString item) {
     if (by_callback) {
         // item still holds the last list item compared.
         record.operation = XmOP_DONE;
-        XtCallCallbacks(w, XmNsortingCallback, &record);
+        if (!CallOut(w, XmNsortingCallback, &record))
+            return 0;
     }
     // Equal or after: right behind items[mid]; before: in its place.
     return cmp >= 0 ? mid + 2 : mid + 1;
 }
 
-void UpdateComboBox(Widget w, int pos, Boolean reselect) {
+bool UpdateComboBox(Widget w, int pos, Boolean reselect) {
     VokComboBoxPart &cb = Part(w);
     // The selection the list reports now, after the change.  No position
     // with no selection counts as the same.
@@ -112,9 +115,36 @@ void UpdateComboBox(Widget w, int pos, Boolean reselect) {
     // A read-only text field follows: the item at the position is selected
     // and shown, or position 0 is transferred (which clears it under single
     // selection, or when the list is empty).
-    if (!cb.editable)
-        TransferToEditCtrl(w, pos, False);
+    return cb.editable || TransferToEditCtrl(w, pos, False);
 }
+
+bool SelectItem(Widget w, XmString item, Boolean notify) {
+    Liveness life(w);
+    XmListSelectItem(Part(w).list_ctrl, item, notify);
+    if (!life.Alive())
+        return false;
+    // The item found is scrolled into view and shown; an item not in the
+    // list leaves the old selection (or, with none, the first item).
+    const int pos = SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False);
+    return pos == 0 || TransferToEditCtrl(w, pos, False);
+}
+
+namespace {
+
+// VokComboBoxDeletePos; false when the combo box did not survive it.
+bool DeletePos(Widget w, int position) {
+    Widget list = Part(w).list_ctrl;
+    const int selected = VokComboBoxGetSelectedPos(w);
+    // The list takes 0 as its last item; compare the position it deletes,
+    // so that deleting the selected last item this way re-synchronises too.
+    int deleted = position;
+    if (deleted == 0)
+        deleted = ItemCount(list);
+    XmListDeletePos(list, position);
+    return deleted != selected || UpdateComboBox(w, deleted, True);
+}
+
+} // namespace
 
 } // namespace vok
 
@@ -124,8 +154,11 @@ extern "C" {
 
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
     const int selected = VokComboBoxGetSelectedPos(w);
-    if (Part(w).sorted)
+    if (Part(w).sorted) {
         position = vok::FindSortedItemPos(w, item);
+        if (position == 0)
+            return; // the sortingCallback destroyed the combo box
+    }
     XmListAddItem(Part(w).list_ctrl, item, position);
     // The selection stays on its position number, whatever item now
     // stands there.
@@ -160,23 +193,13 @@ void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
         XmListDeleteItem(list, items[i]);
 }
 
-void VokComboBoxDeletePos(Widget w, int position) {
-    Widget list = Part(w).list_ctrl;
-    const int selected = VokComboBoxGetSelectedPos(w);
-    // The list takes 0 as its last item; compare the position it deletes,
-    // so that deleting the selected last item this way re-synchronises too.
-    int deleted = position;
-    if (deleted == 0)
-        deleted = vok::ItemCount(list);
-    XmListDeletePos(list, position);
-    if (deleted == selected)
-        vok::UpdateComboBox(w, deleted, True);
-}
+void VokComboBoxDeletePos(Widget w, int position) { vok::DeletePos(w, position); }
 
 void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
     // The items behind each deletion move up into position.
     for (int i = 0; i < item_count; ++i)
-        VokComboBoxDeletePos(w, position);
+        if (!vok::DeletePos(w, position))
+            return;
 }
 
 void VokComboBoxDeleteAllItems(Widget w) {
@@ -217,18 +240,14 @@ Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int
 void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
     // With notify the list's callbacks, and the combo box's commit of a
     // program's selection, run inside SetSelectionPos, before the transfer.
+    // A position of 0 also when those callbacks destroyed the combo box.
     const int pos = vok::SetSelectionPos(w, position, notify);
     if (pos != 0)
         vok::TransferToEditCtrl(w, pos, False);
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
-    XmListSelectItem(Part(w).list_ctrl, item, notify);
-    // The item found is scrolled into view and shown; an item not in the
-    // list leaves the old selection (or, with none, the first item).
-    const int pos = vok::SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False);
-    if (pos != 0)
-        vok::TransferToEditCtrl(w, pos, False);
+    vok::SelectItem(w, item, notify);
 }
 
 } // extern "C"

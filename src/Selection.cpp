@@ -31,11 +31,15 @@ int ListItemCount(Widget list) {
 }
 
 // The combo box's own change of the text field: its modify verification
-// lets it pass without asking the application.
-void SetEditText(Widget w, const char *text) {
+// lets it pass without asking the application.  The change calls the
+// application's valueChangedCallback; false when the combo box did not
+// survive it.
+bool SetEditText(Widget w, const char *text) {
     VokComboBoxPart &cb = Part(w);
+    Liveness life(w);
     cb.pass_verification = True;
     XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(text));
+    return life.Alive();
 }
 
 } // namespace
@@ -64,11 +68,16 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
         XmListSetPos(list, pos);
     if (pos >= top + visible)
         XmListSetBottomPos(list, pos);
-    XmListSelectPos(list, pos, notify);
-    return pos;
+    if (!notify) {
+        XmListSelectPos(list, pos, False);
+        return pos;
+    }
+    Liveness life(w);
+    XmListSelectPos(list, pos, True);
+    return life.Alive() ? pos : 0;
 }
 
-void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
+bool TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     VokComboBoxPart &cb = Part(w);
     Widget list = cb.list_ctrl;
     XmStringTable items = ListItems(list);
@@ -83,29 +92,31 @@ void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
         // An item without text in the default character set stays selected,
         // and the text field keeps its text.
         if (pos >= 1) {
-            if (XtPtr<char> text = ItemText(items[pos - 1]))
-                SetEditText(w, text.get());
+            if (XtPtr<char> text = ItemText(items[pos - 1]); text && !SetEditText(w, text.get()))
+                return false;
         }
     } else if (single) {
         XmListDeselectAllItems(list);
-        SetEditText(w, "");
+        if (!SetEditText(w, ""))
+            return false;
     } else if (ListItemCount(list) == 0) {
         // Browse and the other policies clear only an empty list's text;
         // a list with items keeps its selection and the text field its text.
-        SetEditText(w, "");
+        if (!SetEditText(w, ""))
+            return false;
     }
     cb.last_selection = pos;
+    return true;
 }
 
-void CallSelectionCBL(Widget w, XEvent *event) {
+bool CallSelectionCBL(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0) {
         XmAnyCallbackStruct record{};
         record.reason = XmCR_UNSELECT;
         record.event = event;
-        XtCallCallbacks(w, XmNunselectionCallback, &record);
-        return;
+        return CallOut(w, XmNunselectionCallback, &record);
     }
     VokComboBoxSelectionCallbackStruct record{};
     record.reason =
@@ -113,47 +124,61 @@ void CallSelectionCBL(Widget w, XEvent *event) {
     record.event = event;
     record.value = ListItems(cb.list_ctrl)[pos - 1];
     record.index = pos;
-    XtCallCallbacks(w, XmNselectionCallback, &record);
+    return CallOut(w, XmNselectionCallback, &record);
 }
 
-void CommitSelection(Widget w, XEvent *event, Boolean toggle) {
+bool CommitSelection(Widget w, XEvent *event, Boolean toggle) {
     VokComboBoxPart &cb = Part(w);
     // A hidden drop-down list has nothing the user could have chosen.
     if (!cb.static_list && !cb.list_visible)
-        return;
+        return true;
     if (ListItemCount(cb.list_ctrl) <= 0)
-        return;
+        return true;
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0)
         pos = cb.selection_policy == XmSINGLE_SELECT ? 0 : 1;
-    TransferToEditCtrl(w, pos, toggle);
-    CallSelectionCBL(w, event);
+    if (!TransferToEditCtrl(w, pos, toggle) || !CallSelectionCBL(w, event))
+        return false;
     // The activate commit hides the drop-down list; the programmatic one
     // asks for the state the list already has.
-    ShowHideDropDownList(w, event, toggle);
+    return ShowHideDropDownList(w, event, toggle);
 }
+
+namespace {
+
+// The commit of the list's selection callbacks; false when the combo box
+// did not survive it.
+bool CommitListChoice(Widget w, XtPointer call_data) {
+    auto *record = static_cast<XmListCallbackStruct *>(call_data);
+    VokComboBoxPart &cb = Part(w);
+    XEvent *event = record ? record->event : nullptr;
+    // The user's choice commits exactly as the activate key does in the
+    // text field; a program's selection commits without an event.
+    if (!Manage(w, event, event ? "a" : "S"))
+        return false;
+    if (event && !(cb.static_list && cb.editable)) {
+        // The focus move calls the application's focus callbacks.
+        Liveness life(w);
+        XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+        return life.Alive();
+    }
+    return true;
+}
+
+} // namespace
 
 void ListSelectionCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ListSelectionCallback", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        auto *record = static_cast<XmListCallbackStruct *>(call_data);
-        VokComboBoxPart &cb = Part(w);
-        XEvent *event = record ? record->event : nullptr;
-        char activate[] = "a", select[] = "S";
-        String params[1] = {event ? activate : select};
-        Cardinal num_params = 1;
-        // The user's choice commits exactly as the activate key does in
-        // the text field; a program's selection commits without an event.
-        CBoxManager(cb.edit_ctrl, event, params, &num_params);
-        if (event && !(cb.static_list && cb.editable))
-            XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+        if (Widget w = LiveComboBox(client_data))
+            CommitListChoice(w, call_data);
     });
 }
 
-void ListDefaultActionCallback(Widget list, XtPointer client_data, XtPointer call_data) {
+void ListDefaultActionCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ListDefaultActionCallback", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        ListSelectionCallback(list, client_data, call_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr || !CommitListChoice(w, call_data))
+            return;
 
         auto *list_record = static_cast<XmListCallbackStruct *>(call_data);
         Widget list_ctrl = Part(w).list_ctrl;
@@ -167,14 +192,14 @@ void ListDefaultActionCallback(Widget list, XtPointer client_data, XtPointer cal
             record.value = ListItems(list_ctrl)[pos - 1];
             record.index = pos;
         }
-        XtCallCallbacks(w, XmNdefaultActionCallback, &record);
+        CallOut(w, XmNdefaultActionCallback, &record);
     });
 }
 
 void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("Button1UpInList", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        if (event && event->type == ButtonRelease && event->xbutton.button == Button1 &&
+        Widget w = LiveComboBox(client_data);
+        if (w && event && event->type == ButtonRelease && event->xbutton.button == Button1 &&
             Part(w).automatic_selection)
             ShowHideDropDownList(w, event, False);
     });

@@ -126,8 +126,8 @@ void VokComboBoxClearItemSelection(Widget w) {
     }
     // Single selection deselects, empties the text and reports the
     // unselection; the other policies keep their item and report it.
-    vok::TransferToEditCtrl(w, 0, True);
-    vok::CallSelectionCBL(w, nullptr);
+    if (vok::TransferToEditCtrl(w, 0, True))
+        vok::CallSelectionCBL(w, nullptr);
 }
 
 // The names say the reverse of what these two do, and applications written
