@@ -451,6 +451,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
         cb.life = new LifeToken{1, true, ++last_handle};
+        cb.own_change = nullptr;
         LiveBoxes().emplace(last_handle, w);
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes.

@@ -128,6 +128,15 @@ int SetSelectionPos(Widget w, int pos, Boolean notify);
 // selection clears.  False when the text change's call-outs destroyed the
 // combo box.
 bool TransferToEditCtrl(Widget w, int pos, Boolean toggle);
+// The combo box's own change of the text field, made by change: the text
+// field's modify verification lets it pass without asking the application,
+// and the application's valueChangedCallback for it is called once the text
+// field's function has returned, so that the callback may destroy the combo
+// box.  False when the combo box did not survive it.
+bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), const char *text);
+// Called by the text field's value-changed handling: true, with the record
+// kept, when the change is the combo box's own and its call-out waits.
+bool DeferValueChanged(Widget w, XtPointer call_data);
 // Calls selectionCallback for the selected item, or unselectionCallback;
 // false when the combo box did not survive it.
 bool CallSelectionCBL(Widget w, XEvent *event);

@@ -230,7 +230,8 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         // quietly, and no other; items without text in the default set
         // never match.
         SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
-        CallOut(w, XmNvalueChangedCallback, call_data);
+        if (!DeferValueChanged(w, call_data))
+            CallOut(w, XmNvalueChangedCallback, call_data);
     });
 }
 

@@ -30,19 +30,49 @@ int ListItemCount(Widget list) {
     return count;
 }
 
-// The combo box's own change of the text field: its modify verification
-// lets it pass without asking the application.  The change calls the
-// application's valueChangedCallback; false when the combo box did not
-// survive it.
-bool SetEditText(Widget w, const char *text) {
-    VokComboBoxPart &cb = Part(w);
-    Liveness life(w);
-    cb.pass_verification = True;
-    XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(text));
-    return life.Alive();
+// The value-changed record of an own text change, kept until the text
+// field's function has returned.
+struct OwnChange {
+    bool changed = false;
+    XmAnyCallbackStruct record{};
+};
+
+void SetString(Widget edit, const char *text) {
+    XmTextFieldSetString(edit, const_cast<char *>(text));
 }
 
+// Puts text into the text field; false when the combo box did not survive
+// the application's valueChangedCallback.
+bool SetEditText(Widget w, const char *text) { return ChangeOwnText(w, SetString, text); }
+
 } // namespace
+
+bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), const char *text) {
+    VokComboBoxPart &cb = Part(w);
+    OwnChange own;
+    XtPointer outer = cb.own_change;
+    cb.own_change = &own;
+    cb.pass_verification = True;
+    // The text field calls the application through the combo box only for
+    // the value change, which waits: the combo box is still there after.
+    change(cb.edit_ctrl, text);
+    cb.own_change = outer;
+    if (!own.changed)
+        return true;
+    return CallOut(w, XmNvalueChangedCallback, &own.record);
+}
+
+bool DeferValueChanged(Widget w, XtPointer call_data) {
+    auto *own = static_cast<OwnChange *>(Part(w).own_change);
+    if (own == nullptr)
+        return false;
+    own->changed = true;
+    if (call_data)
+        own->record = *static_cast<XmAnyCallbackStruct *>(call_data);
+    else
+        own->record = XmAnyCallbackStruct{XmCR_VALUE_CHANGED, nullptr};
+    return true;
+}
 
 XtPtr<char> ItemText(XmString item) {
     char *text = nullptr;
