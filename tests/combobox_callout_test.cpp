@@ -13,6 +13,8 @@
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,7 +166,10 @@ public:
     void Run(const std::vector<Case> &cases) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            if (getenv("VOK_CASES") && !strstr(c.what, getenv("VOK_CASES"))) continue;
+            // VOK_CALLOUT_CASE=text runs only the cases whose name holds it.
+            const char *only = std::getenv("VOK_CALLOUT_CASE");
+            if (only && !std::strstr(c.what, only))
+                continue;
             Widget w = Make(c.resources, c.destroy_in, c.fire_at);
             if (c.shown)
                 ShowList(w);
