@@ -79,6 +79,55 @@ void FocusTextField(const VokComboBoxPart &cb) {
         XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
 }
 
+// Whether a window belongs to this application: it or an ancestor is the
+// window of one of its widgets on the display.
+bool ApplicationWindow(Display *dpy, Window window) {
+    Window root = RootWindow(dpy, DefaultScreen(dpy));
+    while (window != None) {
+        if (XtWindowToWidget(dpy, window) != nullptr)
+            return true;
+        Window parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        window = parent;
+    }
+    return false;
+}
+
+// Whether the keyboard focus of the display is in this application now.
+// Keys go to the window under the pointer when that lies inside the focus
+// window (a window manager's frame, say), or when the focus is on
+// PointerRoot or the root window.
+bool FocusInApplication(Widget w) {
+    Display *dpy = XtDisplay(w);
+    XErrorTrap trap(dpy); // windows of other clients may go at any moment
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None)
+        return false;
+    Window root = RootWindowOfScreen(XtScreen(w));
+    // The windows under the pointer, from the root's child down.
+    Window pointer = None;
+    bool in_focus = focus == PointerRoot || focus == root;
+    for (Window window = root;;) {
+        Window root_return = None, child = None;
+        int rx = 0, ry = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(dpy, window, &root_return, &child, &rx, &ry, &x, &y, &mask) ||
+            child == None)
+            break;
+        pointer = window = child;
+        in_focus = in_focus || child == focus;
+    }
+    return ApplicationWindow(dpy, in_focus && pointer != None ? pointer : focus);
+}
+
 } // namespace
 
 int WidgetToScreen(Widget w) {
@@ -196,11 +245,35 @@ void ShellCallback(Widget, XtPointer client_data, XEvent *event,
             return;
         switch (event->type) {
         case FocusOut:
-            // The application window loses the focus to a grab (a menu, a
-            // window manager) while the list is up: keep it up.
-            if (cb.persistent_drop_down ||
-                (event->xfocus.mode == NotifyGrab && cb.list_visible))
+            if (cb.persistent_drop_down) {
                 cb.ignore_focus_out = True;
+                break;
+            }
+            // The application window loses the focus to a grab (a menu, a
+            // window manager) while the list is up: keep it up, for the
+            // focus change of that grab.
+            if (event->xfocus.mode == NotifyGrab) {
+                if (cb.list_visible)
+                    cb.ignore_focus_out = True;
+                break;
+            }
+            // The focus really goes.  When it ends outside the application
+            // (a window switcher, a click into another client), nothing
+            // keeps the list up any more, and the text field may not report
+            // the loss again: the list goes down now.
+            if (event->xfocus.detail != NotifyInferior && cb.list_visible &&
+                !FocusInApplication(w)) {
+                cb.ignore_focus_out = False;
+                ShowHideDropDownList(w, event, False);
+            }
+            break;
+        case FocusIn:
+            // A keyboard grab ended with the focus back here: its focus
+            // change is over.  A hide that it cancels is still queued, and
+            // its run clears the flag.
+            if (event->xfocus.mode == NotifyUngrab && !cb.persistent_drop_down &&
+                !cb.pending_focus_out)
+                cb.ignore_focus_out = False;
             break;
         case UnmapNotify: // unmapped or iconified
             ShowHideDropDownList(w, event, False);
