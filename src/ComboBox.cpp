@@ -2,6 +2,7 @@
 // children, realize and destroy.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 
@@ -71,6 +73,32 @@ Widget LiveComboBox(XtPointer handle) {
     if (found == boxes.end() || found->second->core.being_destroyed)
         return nullptr;
     return found->second;
+}
+
+void WarnArgument(Widget w, const char *function, const char *what) {
+    // Formatted here: Xt formats no parameters in a program run as root.
+    std::string text = std::string(function) + ": " + what;
+    String name = const_cast<String>(function);
+    String type = const_cast<String>("badArgument");
+    String res_class = const_cast<String>("VokComboBox");
+    // A NULL widget has no application context: Xt's default one reports.
+    if (w == nullptr)
+        XtWarningMsg(name, type, res_class, text.data(), nullptr, nullptr);
+    else
+        XtAppWarningMsg(XtWidgetToApplicationContext(w), name, type, res_class, text.data(),
+                        nullptr, nullptr);
+}
+
+bool IsComboBox(Widget w, const char *function) {
+    if (w == nullptr) {
+        WarnArgument(w, function, "the widget is NULL");
+        return false;
+    }
+    if (!XtIsSubclass(w, vokComboBoxWidgetClass)) {
+        WarnArgument(w, function, "the widget is not a VokComboBox");
+        return false;
+    }
+    return true;
 }
 
 void ReportException(const char *where, const char *what) noexcept {
@@ -461,6 +489,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.convert_insensitive_pixmap = False;
         cb.last_selection = 0;
         cb.in_init = True;
+        // Motif's combo box type decides over editable and staticList.
+        MotifInitialize(w, args, num_args ? *num_args : 0);
 
         if (!cb.static_list) {
             cb.ancestor_shell = NearestShell(w);

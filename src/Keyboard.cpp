@@ -13,6 +13,7 @@
 // are forwarded to the combo box's own callback lists.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -152,7 +153,12 @@ bool Manage(Widget combo, XEvent *event, const char *word) {
     case 's': return ShowHideDropDownList(combo, event, !cb.list_visible);
     case 'h': return ShowHideDropDownList(combo, event, False);
     case 'c': return Cancel(combo, event);
-    case 'a': return CommitSelection(combo, event, False);
+    case 'a': {
+        Liveness life(combo);
+        if (MotifActivate(combo, event))
+            return life.Alive();
+        return CommitSelection(combo, event, False);
+    }
     case 'S': return CommitSelection(combo, event, True);
     case 'u': return Navigate(combo, event, Move::Up);
     case 'd': return Navigate(combo, event, Move::Down);
@@ -210,7 +216,7 @@ void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
         std::string inserted(block->ptr, static_cast<std::size_t>(block->length));
         if (inserted.size() > 1)
             SelectText(w, inserted);
-        else
+        else if (MotifQuickNavigate(w))
             FirstLetterSearch(w, static_cast<unsigned char>(inserted[0]), record->event);
     });
 }

@@ -10,6 +10,7 @@
 // "activate" key.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -154,6 +155,7 @@ bool CallSelectionCBL(Widget w, XEvent *event) {
     record.event = event;
     record.value = ListItems(cb.list_ctrl)[pos - 1];
     record.index = pos;
+    MotifSelectionRecord(w, record);
     return CallOut(w, XmNselectionCallback, &record);
 }
 
@@ -182,11 +184,12 @@ bool CommitListChoice(Widget w, XtPointer call_data) {
     auto *record = static_cast<XmListCallbackStruct *>(call_data);
     VokComboBoxPart &cb = Part(w);
     XEvent *event = record ? record->event : nullptr;
+    const Widget focus = XmGetFocusWidget(w);
     // The user's choice commits exactly as the activate key does in the
     // text field; a program's selection commits without an event.
     if (!Manage(w, event, event ? "a" : "S"))
         return false;
-    if (event && !(cb.static_list && cb.editable)) {
+    if (event && !(cb.static_list && cb.editable) && MotifMayRefocus(w, focus)) {
         // The focus move calls the application's focus callbacks.
         Liveness life(w);
         XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
@@ -240,6 +243,8 @@ void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
 extern "C" {
 
 int VokComboBoxGetSelectedPos(Widget w) {
+    if (!vok::IsComboBox(w, __func__))
+        return 0;
     int *positions = nullptr;
     int count = 0;
     if (!XmListGetSelectedPos(vok::Part(w).list_ctrl, &positions, &count))
