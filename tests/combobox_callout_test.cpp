@@ -10,6 +10,7 @@
 #include <Vok/ComboBoxP.h>
 
 #include <X11/keysym.h>
+#include <Xm/ComboBox.h>
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
@@ -205,6 +206,11 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              static_cast<CallOutsTable &>(t).FromTimer(
                  [w] { VokComboBoxSelectPos(w, 2, True); });
          }},
+        {"selected position of a box written for Motif's", kSelection,
+         {{XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX}}, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] { XtVaSetValues(w, XmNselectedPosition, 2, nullptr); });
+         }},
         {"select with notify, static list", kSelection,
          {{XmNeditable, True}, {XmNstaticList, True}}, false,
          [](CallOuts &t, Widget w) {
@@ -319,6 +325,9 @@ TEST_F(CallOutsTable, InsideDispatch) {
          {{XmNeditable, True}, {XmNstaticList, True}}, false,
          [](CallOuts &t, Widget w) { static_cast<CallOutsTable &>(t).ClickItem(w, 2, true); }},
         {"Return in the list's box", kSelection, kEditable, true,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }},
+        {"Return in a box written for Motif's", kSelection,
+         {{XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX}}, true,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }},
         {"Return: activate", kActivate, kEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }},
