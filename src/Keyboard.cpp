@@ -54,7 +54,7 @@ bool IsPageUp(const char *word) { return strnlen(word, 6) == 6 && word[5] == 'u'
 // static, and neither shows nor hides it.  A computed position of exactly 0
 // clears (under single selection); every other position is clamped into
 // the list.
-void Navigate(Widget w, XEvent *event, Move move) {
+bool Navigate(Widget w, XEvent *event, Move move) {
     Widget list = Part(w).list_ctrl;
     int count = 0, visible = 0;
     XtVaGetValues(list, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
@@ -73,28 +73,26 @@ void Navigate(Widget w, XEvent *event, Move move) {
         // leaves the text alone instead of clearing it.
         pos = move == Move::Bottom && count > 0 ? count : 1;
     }
-    TransferToEditCtrl(w, pos, False);
-    CallSelectionCBL(w, event);
+    return TransferToEditCtrl(w, pos, False) && CallSelectionCBL(w, event);
 }
 
 // Only under single selection can the choice be taken back: the list is
 // deselected, the text emptied and unselectionCallback called.
-void WipeOut(Widget w, XEvent *event) {
+bool WipeOut(Widget w, XEvent *event) {
     if (Part(w).selection_policy != XmSINGLE_SELECT)
-        return;
-    TransferToEditCtrl(w, 0, True);
-    CallSelectionCBL(w, event);
+        return true;
+    return TransferToEditCtrl(w, 0, True) && CallSelectionCBL(w, event);
 }
 
 // The cancel key hides a shown list; otherwise it reaches the text field's
 // own cancel handling (and through it the dialog the combo box sits in).
-void Cancel(Widget w, XEvent *event) {
+bool Cancel(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
-    if (cb.list_visible) {
-        ShowHideDropDownList(w, event, False);
-        return;
-    }
+    if (cb.list_visible)
+        return ShowHideDropDownList(w, event, False);
+    Liveness life(w);
     XtCallActionProc(cb.edit_ctrl, "process-cancel", event, nullptr, 0);
+    return life.Alive();
 }
 
 // An XmString made here and freed on every way out.
@@ -110,7 +108,7 @@ void SelectText(Widget w, const std::string &text) {
     // there, or the first item) is then shown in the text field.
     XmStringPtr item(XmStringCreateSimple(const_cast<char *>(text.c_str())));
     if (item)
-        VokComboBoxSelectItem(w, item.get(), True);
+        SelectItem(w, item.get(), True);
 }
 
 // The texts of a list's items, by position (1-based): the ones the
@@ -225,9 +223,11 @@ int PrefixPos(Items &items, int selected, const std::vector<Char> &prefix) {
 // The prefix of a read-only box with a positive typeAheadInterval.
 struct TypeAhead {
     std::vector<Char> prefix;
-    Time time = 0;  // of the last character's key event
-    int pos = 0;    // the selection the last character left
-    bool live = false; // a further character may extend the prefix
+    Time time = 0;        // of the last character's key event
+    bool timed = false;   // the last character came with a key event
+    int pos = 0;          // the selection the last character left
+    bool live = false;    // a further character may extend the prefix
+    bool jumping = false; // the last character's jump is under way
 };
 
 TypeAhead &TypeAheadOf(Widget w) {
@@ -266,12 +266,13 @@ void TypedCharacter(Widget w, Char typed, XEvent *event) {
         const bool timed = KeyTime(event, &now);
         // Server times are milliseconds that wrap round at 32 bits.
         const unsigned long since = (now - ta.time) & 0xffffffffUL;
-        if (!(ta.live && timed && selected == ta.pos &&
+        if (!(ta.live && ta.timed && timed && selected == ta.pos &&
               since < static_cast<unsigned long>(cb.type_ahead_interval)))
             ta.prefix.clear();
         ta.prefix.push_back(typed);
         ta.time = now;
-        ta.live = false;
+        // Only a key event's time can be measured against the next one's.
+        ta.timed = timed;
         if (ta.prefix.size() == 1) {
             found = FirstLetterPos(items, selected, typed);
         } else {
@@ -282,27 +283,50 @@ void TypedCharacter(Widget w, Char typed, XEvent *event) {
             if (found == 0 && repeated)
                 found = FirstLetterPos(items, selected, typed);
         }
-        // Only a key event's time can be measured against the next one's.
-        ta.live = timed;
+        ta.live = true;
         ta.pos = selected;
+        ta.jumping = found != 0;
     }
     if (found == 0)
         return;
-    Liveness life(w);
     // The transfer ends the prefix, as every change of the selection does;
-    // the type-ahead takes it up again where the transfer left the list.
-    TransferToEditCtrl(w, found, False);
-    if (!life.Alive())
+    // ResumeTypeAhead takes it up again where the jump left the list, before
+    // the application hears of the change.
+    if (!TransferToEditCtrl(w, found, False))
         return;
-    if (cb.type_ahead_interval > 0) {
-        TypeAhead &ta = TypeAheadOf(w);
-        ta.live = KeyTime(event, &ta.time);
-        ta.pos = VokComboBoxGetSelectedPos(w);
-    }
+    ResumeTypeAhead(w); // the jump changed no text
     CallSelectionCBL(w, event);
 }
 
 } // namespace
+
+bool Manage(Widget combo, XEvent *event, const char *word) {
+    VokComboBoxPart &cb = Part(combo);
+    // Every key of the action but those that show or hide the list
+    // (cancel among them) starts a new type-ahead prefix.
+    if (word[0] != 's' && word[0] != 'h' && word[0] != 'c')
+        ForgetTypeAhead(combo);
+    // The first character alone decides, case-sensitively.
+    switch (word[0]) {
+    case 's': return ShowHideDropDownList(combo, event, !cb.list_visible);
+    case 'h': return ShowHideDropDownList(combo, event, False);
+    case 'c': return Cancel(combo, event);
+    case 'a': {
+        Liveness life(combo);
+        if (MotifActivate(combo, event))
+            return life.Alive();
+        return CommitSelection(combo, event, False);
+    }
+    case 'S': return CommitSelection(combo, event, True);
+    case 'u': return Navigate(combo, event, Move::Up);
+    case 'd': return Navigate(combo, event, Move::Down);
+    case 'p': return Navigate(combo, event, IsPageUp(word) ? Move::PageUp : Move::PageDown);
+    case 't': return Navigate(combo, event, Move::Top);
+    case 'b': return Navigate(combo, event, Move::Bottom);
+    case 'w': return WipeOut(combo, event);
+    default: return true;
+    }
+}
 
 void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) {
     Guard("CBoxManager", [&] {
@@ -310,35 +334,18 @@ void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) 
             params[0] == nullptr || w == nullptr)
             return;
         Widget combo = ComboBoxOf(w);
-        if (combo == nullptr)
+        // A combo box being destroyed takes no more keys.
+        if (combo == nullptr || combo->core.being_destroyed)
             return;
-        const char *word = params[0];
-        VokComboBoxPart &cb = Part(combo);
-        // Every key of the action but those that show or hide the list
-        // (cancel among them) starts a new type-ahead prefix.
-        if (word[0] != 's' && word[0] != 'h' && word[0] != 'c')
-            ForgetTypeAhead(combo);
-        // The first character alone decides, case-sensitively.
-        switch (word[0]) {
-        case 's': ShowHideDropDownList(combo, event, !cb.list_visible); break;
-        case 'h': ShowHideDropDownList(combo, event, False); break;
-        case 'c': Cancel(combo, event); break;
-        case 'a': if (!MotifActivate(combo, event)) CommitSelection(combo, event, False); break;
-        case 'S': CommitSelection(combo, event, True); break;
-        case 'u': Navigate(combo, event, Move::Up); break;
-        case 'd': Navigate(combo, event, Move::Down); break;
-        case 'p': Navigate(combo, event, IsPageUp(word) ? Move::PageUp : Move::PageDown); break;
-        case 't': Navigate(combo, event, Move::Top); break;
-        case 'b': Navigate(combo, event, Move::Bottom); break;
-        case 'w': WipeOut(combo, event); break;
-        default: break;
-        }
+        Manage(combo, event, params[0]);
     });
 }
 
-void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("EditVerifyCallback", [&] {
-        Widget w = XtParent(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *record = static_cast<XmTextVerifyCallbackStruct *>(call_data);
         // A change the combo box makes itself passes unexamined, and only
@@ -352,7 +359,7 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
         // The user's changes of an editable combo box are the application's
         // to judge, with the text field's own record.
         if (cb.editable) {
-            XtCallCallbacks(w, XmNmodifyVerifyCallback, call_data);
+            CallOut(w, XmNmodifyVerifyCallback, call_data);
             return;
         }
         // Nothing typed, pasted or deleted reaches a read-only text field.
@@ -375,9 +382,11 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
     });
 }
 
-void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data) {
     Guard("EditChangedCallback", [&] {
-        Widget w = XtParent(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         Widget list = Part(w).list_ctrl;
         XtPtr<char> value(XmTextFieldGetString(text));
 
@@ -388,31 +397,49 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
         // quietly, and no other; items without text in the default set
         // never match.
         SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
-        XtCallCallbacks(w, XmNvalueChangedCallback, call_data);
+        if (!DeferValueChanged(w, call_data))
+            CallOut(w, XmNvalueChangedCallback, call_data);
     });
 }
 
-void MotionVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
+namespace {
+
+// Hands a child's record on to the combo box's callback list of that name,
+// unless the combo box is going.
+void Forward(XtPointer client_data, const char *name, XtPointer call_data) {
+    if (Widget w = LiveComboBox(client_data))
+        CallOut(w, name, call_data);
+}
+
+} // namespace
+
+void MotionVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("MotionVerifyCallback",
-          [&] { XtCallCallbacks(XtParent(text), XmNmotionVerifyCallback, call_data); });
+          [&] { Forward(client_data, XmNmotionVerifyCallback, call_data); });
 }
 
 // Registered on every child that can ask for help; the application hears it
 // on the combo box with the child's own record.
 void HelpCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("HelpCallback",
-          [&] { XtCallCallbacks(static_cast<Widget>(client_data), XmNhelpCallback, call_data); });
+    Guard("HelpCallback", [&] { Forward(client_data, XmNhelpCallback, call_data); });
 }
 
 void ActivateCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("ActivateCallback", [&] {
-        XtCallCallbacks(static_cast<Widget>(client_data), XmNactivateCallback, call_data);
-    });
+    Guard("ActivateCallback", [&] { Forward(client_data, XmNactivateCallback, call_data); });
 }
 
 void ForgetTypeAhead(Widget w) noexcept {
     if (auto *ta = static_cast<TypeAhead *>(Part(w).type_ahead))
         ta->live = false;
+}
+
+void ResumeTypeAhead(Widget w) noexcept {
+    auto *ta = static_cast<TypeAhead *>(Part(w).type_ahead);
+    if (ta == nullptr || !ta->jumping)
+        return;
+    ta->jumping = false;
+    ta->live = true;
+    ta->pos = VokComboBoxGetSelectedPos(w);
 }
 
 void FreeTypeAhead(Widget w) noexcept {

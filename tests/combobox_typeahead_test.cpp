@@ -428,6 +428,44 @@ TEST_F(Utf8Typing, TypeAheadStartsAgainAfterOtherChanges) {
     }
 }
 
+// The application selecting in its callbacks of a jump, even the item the
+// jump selected, starts a new prefix too; selecting nothing keeps it.
+TEST_F(Utf8Typing, TypeAheadStartsAgainAfterTheApplicationsSelection) {
+    struct Case {
+        const char *list;
+        bool reselect;
+        int selected; // after "c" then "h"
+    } cases[] = {
+        {XmNvalueChangedCallback, false, 2},
+        {XmNvalueChangedCallback, true, 9},
+        {XmNselectionCallback, false, 2},
+        {XmNselectionCallback, true, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.list) + (c.reselect ? ", reselecting" : ""));
+        Widget w = Make({{XmNtypeAheadInterval, 600000}});
+        AddItems(w, kCountries);
+        ShowAndFocus(w);
+        Start(w, 0);
+        // Once: the selection's own value change would call again.
+        static bool reselect;
+        reselect = c.reselect;
+        XtCallbackProc again = [](Widget combo, XtPointer, XtPointer) {
+            if (!reselect)
+                return;
+            reselect = false;
+            VokComboBoxSelectPos(combo, VokComboBoxGetSelectedPos(combo), False);
+        };
+        XtAddCallback(w, const_cast<String>(c.list), again, nullptr);
+        Type("c");
+        ASSERT_EQ(Now(w), std::vector<int>{1});
+        Type("h");
+        EXPECT_EQ(Now(w), std::vector<int>{c.selected});
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
 // The resource: 0 by default, settable at creation, by XtSetValues and
 // from resource files.
 TEST_F(Utf8Typing, TypeAheadIntervalResource) {

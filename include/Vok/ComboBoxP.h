@@ -83,6 +83,7 @@ typedef struct {
     XtArgVal dummy;                   /* storage of the forwarded resources */
     XtPointer life;                   /* liveness token; marked dead by destroy */
     XtPointer type_ahead;             /* typed prefix, Keyboard.cpp's; freed by destroy */
+    XtPointer own_change;             /* own text change in progress, or NULL */
 
     /* Motif's combo box resources, for programs written for Motif's box */
     Boolean motif_mode;               /* created with comboBoxType or positionMode */
