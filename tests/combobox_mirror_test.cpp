@@ -576,11 +576,10 @@ TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
 // animate a font cursor (the watch, say), and the X server reports another
 // cursor serial for each frame: a bitmap cursor keeps one serial.
 Cursor BitmapCursor(Display *dpy, unsigned char row) {
-    std::vector<unsigned char> bits(2 * 16, row), mask(2 * 16, 0xff);
+    std::string bits(2 * 16, static_cast<char>(row)), mask(2 * 16, '\xff');
     Window root = DefaultRootWindow(dpy);
-    auto data = [](std::vector<unsigned char> &v) { return reinterpret_cast<char *>(v.data()); };
-    Pixmap source = XCreateBitmapFromData(dpy, root, data(bits), 16, 16);
-    Pixmap shape = XCreateBitmapFromData(dpy, root, data(mask), 16, 16);
+    Pixmap source = XCreateBitmapFromData(dpy, root, bits.data(), 16, 16);
+    Pixmap shape = XCreateBitmapFromData(dpy, root, mask.data(), 16, 16);
     XColor black{}, white{};
     white.red = white.green = white.blue = 0xffff;
     Cursor cursor = XCreatePixmapCursor(dpy, source, shape, &black, &white, 8, 8);
