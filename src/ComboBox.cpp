@@ -9,8 +9,10 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -95,6 +97,36 @@ char ActionName[] = "ComboBox-Manager";
 XtActionsRec actions[] = {
     {ActionName, CBoxManager},
 };
+
+// The application contexts the action is registered in.  Xt keeps every
+// table it is given, the same one again too, so registering at every
+// creation would grow the context by a table per combo box ever made.  A
+// context is forgotten when its first display closes (the display's hook
+// object goes), before the context itself can go and its address be given
+// to a new one; a later creation registers the action again.
+std::vector<XtAppContext> &ActionContexts() {
+    static auto *contexts = new std::vector<XtAppContext>;
+    return *contexts;
+}
+
+void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetActionContext", [&] {
+        auto &contexts = ActionContexts();
+        contexts.erase(std::remove(contexts.begin(), contexts.end(),
+                                   static_cast<XtAppContext>(client_data)),
+                       contexts.end());
+    });
+}
+
+void RegisterActions(Widget w) {
+    XtAppContext app = XtWidgetToApplicationContext(w);
+    auto &contexts = ActionContexts();
+    if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
+        return;
+    XtAppAddActions(app, actions, XtNumber(actions));
+    contexts.push_back(app);
+    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetActionContext, app);
+}
 
 #define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)
 #define dummy_offset offset(dummy)
@@ -369,8 +401,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         VokComboBoxPart &cb = Part(w);
         cb.life = new LifeToken{1, true};
         // The action must be found from the translations of the text field
-        // and the list, which belong to other classes.
-        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
+        // and the list, which belong to other classes: an application action.
+        RegisterActions(w);
 
         cb.convert_label_pixmap = False;
         cb.convert_insensitive_pixmap = False;
