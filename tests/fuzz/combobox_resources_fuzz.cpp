@@ -19,7 +19,9 @@
 //   the box.
 //
 // VOK_FUZZ_PRINT=1 prints each input's database text on stderr, for turning
-// a finding into a test.  The target starts its own Xvfb once.
+// a finding into a test, and makes X requests synchronous, so that an X
+// error aborts with the stack of the request that caused it.  The target
+// starts its own Xvfb once.
 
 #include "Xvfb.h"
 
@@ -41,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,7 +124,8 @@ constexpr const char *kNames[] = {
     "width", "height", "x", "y", "background", "foreground", "topShadowColor",
     "bottomShadowColor", "highlightColor", "shadowThickness", "highlightThickness",
     "sensitive", "mappedWhenManaged", "traversalOn", "navigationType", "translations",
-    "backgroundPixmap", "borderColor", "depth", "ancestorSensitive", "userData",
+    "backgroundPixmap", "borderColor", "initialResourcesPersistent", "ancestorSensitive",
+    "userData",
 };
 
 // Values by kind; a line may give any kind to any resource.
@@ -228,6 +232,12 @@ _X_NORETURN void XtFatalMsg(String name, String type, String, String text, Strin
 }
 
 int RecordXError(Display *dpy, XErrorEvent *e) {
+    if (g->print) {
+        // Synchronous in this mode: the stack shows who made the request.
+        std::fprintf(stderr, "vokfuzz: X error %d on request %d.%d\n", e->error_code,
+                     e->request_code, e->minor_code);
+        std::abort();
+    }
     char text[256] = {};
     XGetErrorText(dpy, e->error_code, text, sizeof text - 1);
     g->xerrors.push_back(std::string(text) + " (request " + std::to_string(e->request_code) +
@@ -463,22 +473,38 @@ bool ListCountFault(XrmBindingList bindings, XrmQuarkList quarks) {
              (Named(quarks[n - 2], "combo") || Named(quarks[n - 2], "VokComboBox")));
 }
 
-// Xt keeps the values it converted for a widget while the widget's initial
-// resources persist (initialResourcesPersistent, True by default), and the
-// table converters of Motif convert anew for every widget: entries naming
-// it would only change how much memory each input leaves behind.
-bool PersistenceEntry(XrmQuarkList quarks) {
+// Core's depth, colormap and screen from the database: the server refuses
+// the window of any widget given a depth it has no visual for (BadMatch,
+// plain XmLabel with "*label.depth: 11009").
+bool WindowEntry(XrmQuarkList quarks) {
     int n = 0;
     while (quarks[n] != NULLQUARK)
         ++n;
-    return Named(quarks[n - 1], "initialResourcesPersistent") ||
-           Named(quarks[n - 1], "InitialResourcesPersistent");
+    for (const char *name : {"depth", "Depth", "colormap", "Colormap", "screen", "Screen"})
+        if (Named(quarks[n - 1], name))
+            return true;
+    return false;
+}
+
+// Motif's XmCvtCTToXmString, which takes the label string from the database
+// as compound text, loses memory on escape sequences it cannot parse (a
+// plain call on "a\033" leaks).  Its frames are those of the strings it
+// returns, so no suppression can name it without hiding leaks of ours:
+// label strings with escapes stay out.
+bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    if (!Named(quarks[n - 1], "labelString") && !Named(quarks[n - 1], "LabelString"))
+        return false;
+    const char *text = static_cast<const char *>(value.addr);
+    return text && std::memchr(text, '\033', value.size) != nullptr;
 }
 
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
-        !PersistenceEntry(quarks))
+        !WindowEntry(quarks) && !CompoundTextEntry(quarks, *value))
         XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
                         value);
     return False; // on to the next entry
@@ -593,6 +619,8 @@ void Init() {
         std::exit(2);
     }
     XSetErrorHandler(RecordXError);
+    if (g->print)
+        XSynchronize(g->dpy, True);
     g->base = XrmGetDatabase(g->dpy);
     g->shell = XtVaAppCreateShell("vokfuzz", "VokFuzz", applicationShellWidgetClass, g->dpy,
                                   XtNgeometry, "+10+10", nullptr);
@@ -626,10 +654,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      text.c_str());
     XrmDatabase db = MakeDatabase(text);
     if (g->print && db) {
-        std::fprintf(stderr, "---- as installed\n");
-        std::fflush(stderr);
-        XrmPutFileDatabase(db, "/dev/stderr");
-        std::fprintf(stderr, "----\n");
+        // (through a file: Xlib would truncate a redirected stderr)
+        std::string file = FilePath("installed");
+        XrmPutFileDatabase(db, file.c_str());
+        std::ifstream in(file);
+        std::string installed{std::istreambuf_iterator<char>(in), {}};
+        std::fprintf(stderr, "---- as installed\n%s----\n", installed.c_str());
     }
     XrmSetDatabase(g->dpy, db);
     Exercise(plan);
