@@ -482,11 +482,19 @@ void Destroy(Widget w) {
             cb.life = nullptr;
             Release(token);
         }
+        // The label entered the pixmaps it measured into Motif's pixmap
+        // cache (XmeGetPixmapData); their records go with them, or the cache
+        // would keep one per combo box ever made.  XmDestroyPixmap drops such
+        // a record without freeing the pixmap, and ignores one it never had.
         Display *dpy = XtDisplay(w);
-        if (cb.convert_label_pixmap)
+        if (cb.convert_label_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_pixmap);
             XFreePixmap(dpy, cb.label_pixmap);
-        if (cb.convert_insensitive_pixmap)
+        }
+        if (cb.convert_insensitive_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_insensitive_pixmap);
             XFreePixmap(dpy, cb.label_insensitive_pixmap);
+        }
         if (cb.static_list)
             return;
         if (cb.pending_focus_out) {

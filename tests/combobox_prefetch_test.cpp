@@ -556,6 +556,32 @@ TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
                      [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
 }
 
+// The label enters the pixmaps it is given into Motif's pixmap cache when
+// it measures them.  The combo box's own pixmaps leave that cache with the
+// combo box: otherwise it grows by a record per combo box made, each naming
+// a pixmap the server no longer has.  (XmDestroyPixmap answers True only
+// for a pixmap the cache knows.)
+TEST(ResourceFileBitmaps, DestroyedPixmapsLeaveMotifsPixmapCache) {
+    RunWithResources(std::string(kLabelPixmapResources) +
+                         "*combo.labelPixmap: @DIR@/arrow.xbm\n"
+                         "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
+                     [](Env &env) {
+                         for (int round = 0; round < 3; ++round) {
+                             Widget w = env.Make();
+                             Pixmap normal = Part(w).label_pixmap;
+                             Pixmap insensitive = Part(w).label_insensitive_pixmap;
+                             ASSERT_NE(normal, None);
+                             ASSERT_NE(insensitive, None);
+                             XtDestroyWidget(w);
+                             env.Pump();
+                             Screen *screen = XtScreen(env.shell);
+                             EXPECT_FALSE(XmDestroyPixmap(screen, normal)) << round;
+                             EXPECT_FALSE(XmDestroyPixmap(screen, insensitive)) << round;
+                         }
+                     },
+                     [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
 TEST(ResourceFileBitmaps, ComboBoxesSharingABitmapKeepTheirImages) {
     RunWithResources(
         "*VokComboBox.showLabel: True\n*VokComboBox.labelType: XmPIXMAP\n"
