@@ -12,11 +12,15 @@
 //   bitmap files the target writes at start (@ok.xbm@, @big.xbm@, ...; see
 //   kFiles);
 // - grammar: an input whose first byte is a control character is decoded
-//   into lines, three bytes or more each: which widget path, which
-//   resource, which value (numbers, words, fonts, colours, items, bitmap
-//   files, raw bytes of the input).  Its second byte chooses the creation
-//   arguments (drop-down or static, editable or not) and what is done with
-//   the box.
+//   into lines, four bytes or more each: which widget path, which
+//   resource, which kind of value and which value (numbers, words, fonts,
+//   colours, strings, items, bitmap files, raw bytes of the input).  Its
+//   second byte chooses the creation arguments (drop-down or static,
+//   editable or not) and what is done with the box.
+//
+// A few kinds of entry are taken out of the database before it is
+// installed: those that make Motif or Xt fail on their own, with any widget
+// (see "Entries steered around" below).
 //
 // VOK_FUZZ_PRINT=1 prints each input's database text on stderr, for turning
 // a finding into a test, and makes X requests synchronous, so that an X
@@ -35,9 +39,7 @@
 #include <Xm/BulletinB.h>
 #include <Xm/Xm.h>
 
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -441,6 +442,9 @@ std::string Decode(const uint8_t *data, size_t size, Plan &plan) {
         Reader in(data + 1, size - 1);
         return DecodeGrammar(in, plan);
     }
+    // A resource file says itself what kind of combo box it makes.
+    plan.select = true;
+    plan.set_text = true;
     return DecodeText(data, size);
 }
 
