@@ -63,7 +63,8 @@ namespace {
 
 // Key bindings of the text field (every combo box), of a read-only text
 // field (on top of the first) and of an editable combo box's static list.
-// The action they call is registered by every creation.
+// The action they call is registered by the first creation in each application
+// context (RegisterActions below).
 char newEditTranslations[] =
     "Alt<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
     "     Meta<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
