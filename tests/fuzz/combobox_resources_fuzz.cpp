@@ -24,8 +24,12 @@
 //
 // VOK_FUZZ_PRINT=1 prints each input's database text on stderr, for turning
 // a finding into a test, and makes X requests synchronous, so that an X
-// error aborts with the stack of the request that caused it.  The target
-// starts its own Xvfb once.
+// error aborts with the stack of the request that caused it.
+// VOK_FUZZ_REPEAT=N makes N combo boxes one after the other under each
+// input's database: what stays behind from each of them, while still
+// reachable, is memory that grows per combo box, which no leak check sees
+// (scripts/fuzz --growth compares runs of different N under valgrind).
+// The target starts its own Xvfb once.
 
 #include "Xvfb.h"
 
@@ -206,6 +210,7 @@ struct State {
     XrmDatabase base = nullptr;
     std::string dir;
     bool print = false;
+    int repeat = 1; // combo boxes made per input (VOK_FUZZ_REPEAT)
     std::vector<std::string> xerrors;
 };
 State *g = nullptr;
@@ -593,6 +598,8 @@ void CheckDatabaseReaches() {
 void Init() {
     g = new State;
     g->print = std::getenv("VOK_FUZZ_PRINT") != nullptr;
+    if (const char *repeat = std::getenv("VOK_FUZZ_REPEAT"))
+        g->repeat = std::max(1, std::atoi(repeat));
     WriteFiles();
     std::atexit(Cleanup);
     // Nothing from the environment joins the database.
@@ -666,7 +673,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::fprintf(stderr, "---- as installed\n%s----\n", installed.c_str());
     }
     XrmSetDatabase(g->dpy, db);
-    Exercise(plan);
+    for (int i = 0; i < g->repeat; ++i)
+        Exercise(plan);
     XrmSetDatabase(g->dpy, g->base);
     if (db)
         XrmDestroyDatabase(db);
