@@ -330,10 +330,14 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
+    // No geometry: the shell is the combo box's to size and place, and a
+    // loose geometry entry in the resource database reaches every shell (one
+    // of no size would end the application when the shell is realized).
     cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
                                           w, XtNwidth, 1, XtNheight, 1,
                                           XtNborderWidth, 0, XtNallowShellResize,
-                                          True, nullptr);
+                                          True, XtNgeometry, static_cast<String>(nullptr),
+                                          nullptr);
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,

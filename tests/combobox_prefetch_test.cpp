@@ -441,6 +441,45 @@ TEST(ResourceFileRejected, BadNumberLeavesTheChildAlone) {
 }
 
 // ---------------------------------------------------------------------------
+// Entries meant for other widgets that reach the combo box's own.
+
+// A loose geometry entry reaches every shell, the drop-down list's too.
+// That shell is the combo box's to size and place: a geometry of no size
+// would end the application when the shell is realized at creation (Xt's
+// error "Shell widget combobox_shell has zero width and/or height"), any
+// other would be undone at the first show.  (The entries name the shells
+// below the combo box: Motif's own display object is a shell as well, and
+// "*geometry: 0" ends any Motif application when it is made.)
+TEST(ResourceFileShell, GeometryEntriesLeaveTheListsShellAlone) {
+    for (const char *geometry : {"0", "0x0", "640x480+5+5"}) {
+        SCOPED_TRACE(geometry);
+        RunWithResources(
+            std::string("*combo*geometry: ") + geometry + "\n*VokComboBox.items: a,b\n",
+            [](Env &env) {
+                Widget w = env.Make();
+                // One the entry does not reach, for the size the list has.
+                Widget reference = env.Make("reference");
+                env.Show();
+                String given = nullptr;
+                XtVaGetValues(Part(w).popup_shell, XtNgeometry, &given, nullptr);
+                EXPECT_EQ(given, nullptr);
+                auto shown_size = [&](Widget combo) {
+                    VokComboBoxHideList(combo); // (which pops the list up)
+                    env.Pump();
+                    XWindowAttributes a{};
+                    XGetWindowAttributes(env.dpy, XtWindow(Part(combo).popup_shell), &a);
+                    VokComboBoxShowList(combo);
+                    env.Pump();
+                    return std::vector<int>{a.map_state, a.width, a.height};
+                };
+                std::vector<int> expected = shown_size(reference);
+                ASSERT_EQ(expected[0], IsViewable);
+                EXPECT_EQ(shown_size(w), expected);
+            });
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Label bitmaps from .xbm files.
 
 // The pixels of a pixmap, row by row.

@@ -334,6 +334,7 @@ struct Plan {
     bool deep = false;     // the combo box sits under eight boards named "deep"
     bool select = false;   // select the first item, notifying, while shown
     bool set_text = false; // set the text while shown
+    bool destroy_shown = false; // destroy the combo box with its list up
 };
 
 class Reader {
@@ -398,6 +399,7 @@ std::string DecodeGrammar(Reader &in, Plan &plan) {
     plan.deep = how & 0x10;
     plan.select = how & 0x20;
     plan.set_text = how & 0x40;
+    plan.destroy_shown = how & 0x80;
     std::string text;
     while (in.More()) {
         uint8_t path = in.Byte();
@@ -557,7 +559,7 @@ void Exercise(const Plan &plan) {
     }
     Widget w = XtCreateManagedWidget("combo", vokComboBoxWidgetClass, parent, args, n);
     Pump();
-    VokComboBoxShowList(w);
+    VokComboBoxHideList(w); // the names say the reverse: this pops the list up
     Pump();
     if (plan.select) {
         VokComboBoxSelectPos(w, 1, True);
@@ -567,8 +569,10 @@ void Exercise(const Plan &plan) {
         VokComboBoxSetString(w, const_cast<char *>("a"));
         Pump();
     }
-    VokComboBoxHideList(w);
-    Pump();
+    if (!plan.destroy_shown) {
+        VokComboBoxShowList(w); // and this pops it down
+        Pump();
+    }
     XtDestroyWidget(boards.empty() ? w : boards.front());
     Pump();
 }
@@ -643,7 +647,7 @@ void Init() {
     // Motif's display and screen objects, the classes and the caches of the
     // default values come from the plain database, once, before any input.
     for (int kind = 0; kind < 4; ++kind)
-        Exercise(Plan{kind & 1, kind >> 1, false, true, true});
+        Exercise(Plan{kind & 1, kind >> 1, false, true, true, kind == 0});
     g->xerrors.clear();
     CheckDatabaseReaches();
 }
@@ -659,10 +663,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Plan plan;
     std::string text = Decode(data, size, plan);
     if (g->print)
-        std::fprintf(stderr, "---- database (static %d, editable %d%s%s%s)\n%s----\n",
+        std::fprintf(stderr, "---- database (static %d, editable %d%s%s%s%s)\n%s----\n",
                      plan.static_list, plan.editable, plan.deep ? ", deep" : "",
                      plan.select ? ", select" : "", plan.set_text ? ", set text" : "",
-                     text.c_str());
+                     plan.destroy_shown ? ", destroyed shown" : "", text.c_str());
     XrmDatabase db = MakeDatabase(text);
     if (g->print && db) {
         // (through a file: Xlib would truncate a redirected stderr)
