@@ -14,6 +14,8 @@
 //   Desktop.cpp    the monitor under a combo box, the list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
+//   MotifCompat.cpp  Motif's combo box resources and functions, for programs
+//                  written for Motif's combo box (MotifCompatI.h)
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -68,6 +70,13 @@ private:
 // Calls the combo box's callback list `name` with call_data; true when the
 // combo box is still alive afterwards.
 bool CallOut(Widget w, const char *name, XtPointer call_data);
+
+// The exported functions' checks of their arguments.  Each warns through Xt,
+// naming the function, where the argument is unusable; the function then
+// changes nothing and returns its zero result.  True when w is a combo box.
+bool IsComboBox(Widget w, const char *function);
+// Warns that function refused an argument: what says which and why.
+void WarnArgument(Widget w, const char *function, const char *what);
 
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);
