@@ -315,10 +315,12 @@ static_assert(XtNumber(resources) == 54);
 // no spacing has a pitch of 0, and the count never ends; the scrolled window
 // asks so at its layouts, of a drop-down list at every change of its items.
 // The combo box's lists are answered here in that state: every line fits
-// into any height, so the proposal is taken and no vertical scroll bar is
-// needed.  The list measures its items only inside its query, so the state
-// is read from the items themselves; the first item with a height ends the
-// search.
+// into any height, so the proposal is taken.  The vertical scroll bar stays
+// XmList's to show or hide: XmList wants it for a list shorter than its
+// count of lines (a pitch of 0 makes each line a pixel), and taking it down
+// here undid that at every layout, which then never came to rest.  The
+// list measures its items only inside its query, so the state is read from
+// the items themselves; the first item with a height ends the search.
 XtGeometryHandler ListQueryGeometryOriginal = nullptr;
 
 bool OnlyItemsWithoutHeight(const XmListPart &lp) {
@@ -357,9 +359,6 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
         if (!CountsEndlessly(list, proposed))
             return;
         preferred->request_mode = 0;
-        const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-        if (lp.vScrollBar && XtIsManaged(reinterpret_cast<Widget>(lp.vScrollBar)))
-            XtUnmanageChild(reinterpret_cast<Widget>(lp.vScrollBar));
         answered = true;
     });
     return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);

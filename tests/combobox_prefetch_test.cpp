@@ -441,6 +441,39 @@ TEST(ResourceFileRejected, BadNumberLeavesTheChildAlone) {
 }
 
 // ---------------------------------------------------------------------------
+// Items of no text.
+
+// Events until the server and Xt have nothing left, at most `limit`.
+int EventsUntilIdle(Env &env, int limit) {
+    int events = 0;
+    for (;;) {
+        XSync(env.dpy, False);
+        if (XtAppPending(env.app) == 0)
+            return events;
+        XtAppProcessEvent(env.app, XtIMAll);
+        if (++events >= limit)
+            return events;
+    }
+}
+
+// A drop-down list of empty items from the resource file, shown: its layout
+// comes to rest instead of mapping and unmapping its scroll bar for ever.
+TEST(ResourceFileItems, ShownListOfEmptyItemsComesToRest) {
+    for (const char *items : {",", ",,,,", ",,,,,,,,,,"}) {
+        SCOPED_TRACE(items);
+        RunWithResources(std::string("*combo.items: ") + items + "\n", [](Env &env) {
+            Widget w = env.Make();
+            env.Show();
+            VokComboBoxHideList(w); // (which pops the list up)
+            EXPECT_LT(EventsUntilIdle(env, 2000), 2000);
+            EXPECT_TRUE(Part(w).list_visible);
+            VokComboBoxShowList(w);
+            EXPECT_LT(EventsUntilIdle(env, 2000), 2000);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Entries meant for other widgets that reach the combo box's own.
 
 // A loose geometry entry reaches every shell, the drop-down list's too.
