@@ -497,6 +497,16 @@ bool WindowEntry(XrmQuarkList quarks) {
     return false;
 }
 
+// A tab list from the database beside a render table from it crashes
+// Motif when the widget is destroyed (plain XmLabel with "*tabList: 1in"
+// and "*renderTable: fixed": a segmentation fault in the destroy callbacks).
+bool TabListEntry(XrmQuarkList quarks) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    return Named(quarks[n - 1], "tabList") || Named(quarks[n - 1], "TabList");
+}
+
 // Motif's XmCvtCTToXmString, which takes the label string from the database
 // as compound text, loses memory on escape sequences it cannot parse (a
 // plain call on "a\033" leaks).  Its frames are those of the strings it
@@ -515,7 +525,7 @@ bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
-        !WindowEntry(quarks) && !CompoundTextEntry(quarks, *value))
+        !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value))
         XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
                         value);
     return False; // on to the next entry
