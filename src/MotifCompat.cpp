@@ -455,8 +455,11 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
         if (item == nullptr || (unique && XmListItemExists(list, item)))
             return;
         // A sorted box keeps its order; the selection stays with its item.
-        if (Part(w).sorted)
+        if (Part(w).sorted) {
             pos = vok::FindSortedItemPos(w, item);
+            if (pos == 0)
+                return; // the sortingCallback destroyed the combo box
+        }
         XmListAddItemUnselected(list, item, pos);
     });
 }
