@@ -544,8 +544,8 @@ void XmComboBoxSetItem(Widget w, XmString item) {
             NotFound(w, "XmComboBoxSetItem");
             return;
         }
-        vok::TransferToEditCtrl(w, pos, False);
-        XmListSetPos(list, pos); // the first visible item
+        if (vok::TransferToEditCtrl(w, pos, False))
+            XmListSetPos(list, pos); // the first visible item
     });
 }
 
