@@ -390,13 +390,11 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         Widget list = Part(w).list_ctrl;
         XtPtr<char> value(XmTextFieldGetString(text));
 
-        int count = 0;
-        XmStringTable items = nullptr;
-        XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+        const ListContents contents = Contents(list);
         // The first item whose text equals the new text is selected again,
         // quietly, and no other; items without text in the default set
         // never match.
-        SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
+        SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
         if (!DeferValueChanged(w, call_data))
             CallOut(w, XmNvalueChangedCallback, call_data);
     });

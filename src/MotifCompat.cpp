@@ -110,12 +110,6 @@ unsigned char CheckedMatch(Widget w, unsigned char match) {
     return match == kQuickNavigate ? kQuickNavigate : kNone;
 }
 
-int ItemCount(Widget list) {
-    int count = 0;
-    XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    return count;
-}
-
 // List positions (1-based, 0 for none) to the box's numbering and back.
 int ToCaller(const VokComboBoxPart &cb, int list_pos) {
     if (cb.position_mode == XmZERO_BASED)
@@ -133,8 +127,7 @@ void NotifyProgramSelection(Widget w, int list_pos) {
     VokComboBoxPart &cb = Part(w);
     if (!cb.motif_mode || cb.in_init || list_pos <= 0)
         return;
-    XmStringTable items = nullptr;
-    XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+    XmStringTable items = Contents(cb.list_ctrl).items;
     VokComboBoxSelectionCallbackStruct record{};
     record.reason = XmCR_SELECT;
     record.event = nullptr;
@@ -193,8 +186,7 @@ XmString SelectedItemCopy(Widget w) {
     XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
     const char *shown = text ? text.get() : "";
     if (int pos = VokComboBoxGetSelectedPos(w); pos > 0) {
-        XmStringTable items = nullptr;
-        XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+        XmStringTable items = Contents(cb.list_ctrl).items;
         XtPtr<char> item = ItemText(items[pos - 1]);
         if (item && std::strcmp(item.get(), shown) == 0)
             return XmStringCopy(items[pos - 1]);
@@ -353,9 +345,7 @@ bool MotifActivate(Widget w, XEvent *event) {
         return true;
     XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
     const char *typed = text ? text.get() : "";
-    int count = 0;
-    XmStringTable items = nullptr;
-    XtVaGetValues(cb.list_ctrl, XmNitemCount, &count, XmNitems, &items, nullptr);
+    const auto [items, count] = Contents(cb.list_ctrl);
     const int pos = PlainMatchPos(items, count, typed);
 
     VokComboBoxSelectionCallbackStruct record{};
