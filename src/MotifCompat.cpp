@@ -418,10 +418,8 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
     } while (0)
 
 void NotFound(Widget w, const char *function) {
-    std::string message = std::string(function) + " called with an item not in the list";
-    XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w), const_cast<String>(function),
-                    const_cast<String>("VokComboBox"), const_cast<String>(message.c_str()), nullptr,
-                    nullptr);
+    vok::Warn(w, function,
+              (std::string(function) + " called with an item not in the list").c_str());
 }
 
 } // namespace
@@ -471,12 +469,8 @@ void XmComboBoxDeletePos(Widget w, int pos) {
         // Motif's box takes it.
         const int deleted = pos == 0 ? count : pos;
         if (deleted < 1 || deleted > count) {
-            XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w),
-                            const_cast<String>("XmComboBoxDeletePos"),
-                            const_cast<String>("VokComboBox"),
-                            const_cast<String>("XmComboBoxDeletePos called with an invalid "
-                                               "position"),
-                            nullptr, nullptr);
+            vok::Warn(w, "XmComboBoxDeletePos",
+                      "XmComboBoxDeletePos called with an invalid position");
             return;
         }
         const int selected = VokComboBoxGetSelectedPos(w);
