@@ -62,6 +62,9 @@ std::string TextOf(Widget w);
 // The text as the combo box itself would put it there: announced, so that
 // a read-only text field takes it too.
 void SetText(Widget w, const char *text);
+// A quiet starting point: the item at pos selected and its text shown, or
+// (pos 0) nothing selected and the text given.
+void Start(Widget w, int pos, const char *text_without_selection = "");
 
 // One resource of a widget, widened to a word (the resources read this way
 // are all unsigned or small).
