@@ -417,6 +417,21 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
             WarnNoNext(warned, #fn);                                                               \
     } while (0)
 
+// Returns from the function unless w is a Vok combo box: NULL is refused
+// with a warning (libXm's function would read it), any other widget goes
+// to libXm's function.
+#define VOK_OWN_BOXES_ONLY(fn, w, ...)                                                             \
+    do {                                                                                           \
+        if ((w) == nullptr) {                                                                      \
+            vok::IsComboBox(w, #fn); /* warns */                                                   \
+            return;                                                                                \
+        }                                                                                          \
+        if (!IsVokComboBox(w)) {                                                                   \
+            VOK_HAND_ON(fn, w __VA_OPT__(, ) __VA_ARGS__);                                         \
+            return;                                                                                \
+        }                                                                                          \
+    } while (0)
+
 void NotFound(Widget w, const char *function) {
     vok::Warn(w, function,
               (std::string(function) + " called with an item not in the list").c_str());
@@ -429,15 +444,7 @@ using vok::Part;
 extern "C" {
 
 void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxAddItem, w, item, pos, unique);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxAddItem, w, item, pos, unique);
     vok::Guard("XmComboBoxAddItem", [&] {
         Widget list = Part(w).list_ctrl;
         if (item == nullptr || (unique && XmListItemExists(list, item)))
@@ -453,15 +460,7 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
 }
 
 void XmComboBoxDeletePos(Widget w, int pos) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxDeletePos, w, pos);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxDeletePos, w, pos);
     vok::Guard("XmComboBoxDeletePos", [&] {
         Widget list = Part(w).list_ctrl;
         const int count = vok::ItemCount(list);
@@ -492,15 +491,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
 }
 
 void XmComboBoxSelectItem(Widget w, XmString item) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxSelectItem, w, item);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxSelectItem, w, item);
     vok::Guard("XmComboBoxSelectItem", [&] {
         const int pos = item ? XmListItemPos(Part(w).list_ctrl, item) : 0;
         if (pos == 0) {
@@ -512,15 +503,7 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
 }
 
 void XmComboBoxSetItem(Widget w, XmString item) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxSetItem, w, item);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxSetItem, w, item);
     vok::Guard("XmComboBoxSetItem", [&] {
         Widget list = Part(w).list_ctrl;
         const int pos = item ? XmListItemPos(list, item) : 0;
@@ -534,15 +517,7 @@ void XmComboBoxSetItem(Widget w, XmString item) {
 }
 
 void XmComboBoxUpdate(Widget w) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxUpdate, w);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxUpdate, w);
     vok::Guard("XmComboBoxUpdate", [&] {
         // The text field follows a selection made in the list behind the
         // combo box's back; without one it keeps its text.
