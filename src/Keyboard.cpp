@@ -119,7 +119,9 @@ void SelectText(Widget w, const std::string &text) {
 class Items {
 public:
     explicit Items(Widget list) {
-        XtVaGetValues(list, XmNitemCount, &count_, XmNitems, &items_, nullptr);
+        const ListContents contents = Contents(list);
+        items_ = contents.items;
+        count_ = contents.count;
         if (items_ == nullptr || count_ < 0)
             count_ = 0;
         kept_ = count_ > 0 && KeptItemTexts(list, items_, count_, &texts_);
