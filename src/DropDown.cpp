@@ -93,11 +93,10 @@ bool QueryParent(Display *dpy, Window window, Window *root, Window *parent) {
 // Whether a window belongs to this application: it or an ancestor is the
 // window of one of its widgets on the display.
 bool ApplicationWindow(Display *dpy, Window window) {
-    Window root = RootWindow(dpy, DefaultScreen(dpy));
     while (window != None) {
         if (XtWindowToWidget(dpy, window) != nullptr)
             return true;
-        Window parent = None;
+        Window root = None, parent = None;
         if (!QueryParent(dpy, window, &root, &parent))
             return false;
         if (parent == root)
