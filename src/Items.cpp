@@ -16,13 +16,6 @@
 
 namespace vok {
 
-namespace {
-
-struct ListContents {
-    XmStringTable items = nullptr; // the list's own table
-    int count = 0;
-};
-
 ListContents Contents(Widget list) {
     ListContents c;
     XtVaGetValues(list, XmNitems, &c.items, XmNitemCount, &c.count, nullptr);
@@ -30,6 +23,8 @@ ListContents Contents(Widget list) {
 }
 
 int ItemCount(Widget list) { return Contents(list).count; }
+
+namespace {
 
 // The selected item was among those replaced from position on.
 bool Replaced(int selected, int item_count, int position) {
