@@ -334,7 +334,7 @@ struct Stress : voktest::XTestCase {
         if (trace.size() > 60)
             trace.pop_front();
         if (print_trace)
-            std::printf("stress %d: %s\n", step, line.c_str());
+            std::printf("stress %d: %s\n", step, line.c_str()), std::fflush(stdout);
     }
 
     void SetUp() override {
@@ -780,6 +780,8 @@ struct Stress : voktest::XTestCase {
         Expect expect;
         op(expect);
         ++total_ops;
+        // An armed destroy covers one step.
+        Disarm();
         for (const std::string &w : TakeWarnings()) {
             bool allowed = false;
             for (const std::string &a : expect.warnings)
@@ -917,10 +919,14 @@ struct Stress : voktest::XTestCase {
             return;
         if (!inside_dispatch && !kDestroyOutsideDispatchMended)
             return;
-        std::vector<std::string> lists = {kSelection, kUnselection, kDefaultAction, kValueChanged,
-                                          kActivate};
-        if (b.editable())
-            lists.push_back(kModifyVerify);
+        std::vector<std::string> lists = {kSelection, kUnselection, kDefaultAction, kActivate};
+        // Motif's XmTextField reads its freed record after its valueChanged or
+        // modifyVerify callbacks destroyed it outside dispatch: inside only.
+        if (inside_dispatch) {
+            lists.push_back(kValueChanged);
+            if (b.editable())
+                lists.push_back(kModifyVerify);
+        }
         // The idle-time hide calls dropDownCallback outside dispatch.
         if (kDestroyOutsideDispatchMended)
             lists.push_back(kDropDown);
@@ -942,6 +948,9 @@ struct Stress : voktest::XTestCase {
         if (text == before || text.empty())
             return;
         const ListState s = Read(b.list());
+        // The list emptied after a transfer: the text stays.
+        if (s.count == 0)
+            return;
         std::optional<std::string> t;
         if (!s.selected.empty())
             t = TextOf(s.items[s.selected.front() - 1]);
@@ -952,7 +961,7 @@ struct Stress : voktest::XTestCase {
 
     // A read-only box shows the transferred item: the text of the item at
     // pos (clamped), and the first item of that text selected.
-    void CheckShows(Box &b, int pos, const std::string &before) {
+    void CheckShows(Box &b, int pos, const std::string &before, bool committed = false) {
         if (!b.alive())
             return;
         const ListState s = Read(b.list());
@@ -964,7 +973,8 @@ struct Stress : voktest::XTestCase {
         std::optional<std::string> t = TextOf(s.items[pos - 1]);
         const std::string text = TextNow(b);
         if (!t) {
-            Check(text == before, std::string(b.name) + ": text changed for an item without text");
+            Check(committed || text == before,
+                  std::string(b.name) + ": text changed for an item without text");
             return;
         }
         const int m = PlainFirstMatch(s, *t);
@@ -1139,20 +1149,23 @@ struct Stress : voktest::XTestCase {
                         if (item == olds.items[static_cast<std::size_t>(i)])
                             item = news.items[static_cast<std::size_t>(i)];
             });
-            if (b.alive() && !b.editable()) {
-                const ListState s = Read(b.list());
-                if (!s.selected.empty())
-                    CheckShows(b, s.selected.front(), before);
-            }
+            // The item transferred is the one selected between the list's
+            // replacement and the transfer: a changed text is the selection's.
+            CheckReadOnlyTransfer(b, before);
         } else if (roll < 77) {
             Args news;
             int count = Rand(0, 3), pos = PickPos(b);
             PickItems(b, news, count);
-            const bool unselected = Chance(0.5);
+            // Motif's XmListReplaceItemsPosUnselected over a selected item corrupts the
+            // list's selection (a later deletion reports garbage positions): not there.
+            bool over_selection = false;
+            for (int p : Read(b.list()).selected)
+                over_selection = over_selection || (pos <= p && p < pos + count);
+            const bool unselected = !over_selection && Chance(0.5);
             os << (unselected ? "ReplaceItemsPosUnselected " : "ReplaceItemsPos ")
                << ShowArgs(news) << " at " << pos;
             Note(os.str());
-            const bool hit = selected != 0 && pos <= selected && selected < pos + count;
+            const bool hit = selected >= 1 && pos >= 1 && pos <= selected && selected < pos + count;
             step([&](Expect &) {
                 WithMotifReplaceLosses(b.list(), [&] {
                     if (unselected)
@@ -1177,8 +1190,10 @@ struct Stress : voktest::XTestCase {
             os << "SelectPos " << pos << (notify ? " notify" : "");
             Note(os.str());
             step([&](Expect &) { VokComboBoxSelectPos(b.w, pos, notify); });
+            // With notify, the commit of the list's callbacks may have shown
+            // another item before an item without text was selected.
             if (b.alive())
-                CheckShows(b, pos, before);
+                CheckShows(b, pos, before, notify);
         } else if (roll < 95) {
             ItemArg a = PickItem(b, true);
             Boolean notify = Chance(0.5);
