@@ -1569,6 +1569,16 @@ struct Stress : voktest::XTestCase {
 
     // --- real input
 
+    Widget FocusWidget() { return XmGetFocusWidget(shell); }
+    // The text field is a combo box's that refuses typed changes now (keys
+    // go where the focus is, also when it could not be moved).
+    bool Refuses(Widget focus) {
+        for (const Box &b : boxes)
+            if (b.alive() && focus == b.text())
+                return !b.editable() || b.refuse;
+        return false;
+    }
+
     // The window has the keyboard focus and Motif gives it to target.
     void FocusOn(Widget target) {
         Window focus = None;
@@ -1629,8 +1639,10 @@ struct Stress : voktest::XTestCase {
             Widget target = b.text();
             if (b.kind == Kind::Static && b.editable() && Chance(0.3))
                 target = b.list();
+            // Keys that change the text; refused, Motif loses its copy of the change.
             const bool printable = k.sym == XK_a || k.sym == XK_b || k.sym == XK_c ||
-                                   k.sym == XK_B || k.sym == XK_z || k.sym == XK_space;
+                                   k.sym == XK_B || k.sym == XK_z || k.sym == XK_space ||
+                                   k.sym == XK_BackSpace || (b.editable() && k.sym == XK_Delete);
             const bool refused = !b.editable() || (b.refuse = Chance(0.1));
             os << b.name << ": key " << k.name << " in " << XtName(target);
             Note(os.str());
@@ -1640,7 +1652,7 @@ struct Stress : voktest::XTestCase {
             }
             RunStep([&](Expect &) {
                 FocusOn(target);
-                MotifLosesMemory excused(printable && refused);
+                MotifLosesMemory excused(printable && (refused || Refuses(FocusWidget())));
                 PressKey(k.sym, k.mods);
             },
                     true);
@@ -1767,7 +1779,7 @@ struct Stress : voktest::XTestCase {
             RunStep([&](Expect &) {
                 FocusOn(b.text());
                 {
-                    MotifLosesMemory excused(refused);
+                    MotifLosesMemory excused(refused || Refuses(FocusWidget()));
                     TypeText(Chance(0.5) ? "b" : "ab");
                 }
                 if (b.alive())
