@@ -639,6 +639,11 @@ struct Stress : voktest::XTestCase {
             delete static_cast<std::string *>(r->item_internal);
             r->item_internal = nullptr;
             b.sort_phase = 0;
+            if (b.destroy_on == "sortingCallback") {
+                b.destroy_on.clear();
+                Note(std::string("  ") + b.name + " destroyed from its sortingCallback");
+                XtDestroyWidget(b.w);
+            }
             break;
         default:
             Check(false, where + "operation " + std::to_string(r->operation));
@@ -908,14 +913,60 @@ struct Stress : voktest::XTestCase {
             ResourceStep(b);
         else if (roll < 93)
             InputStep(b);
-        else
+        else if (roll < 97 || !kBadArgumentsMended)
             LifeStep(b);
+        else
+            BadArgumentStep(b);
+    }
+
+    // Arguments the library refuses with a warning naming the function,
+    // changing nothing: NULL items and tables, negative counts, and widgets
+    // that are no combo box.
+    void BadArgumentStep(Box &b) {
+        const std::string before = TextNow(b);
+        const std::vector<Item> items = b.items;
+        XmString some[2] = {pool[0], nullptr}; // a table holding a NULL item
+        const int roll = Rand(0, 13);
+        static const char *names[] = {
+            "VokComboBoxAddItem",        "VokComboBoxAddItems",     "VokComboBoxAddItemsUnselected",
+            "VokComboBoxAddItemUnselected", "VokComboBoxDeleteItem", "VokComboBoxDeleteItems",
+            "VokComboBoxReplaceItems",   "VokComboBoxReplaceItemsPos",
+            "VokComboBoxReplaceItemsPosUnselected", "VokComboBoxSelectItem",
+            "VokComboBoxItemPos",        "VokComboBoxGetSelectedPos", "VokComboBoxAddItem",
+            "VokComboBoxGetString"};
+        const char *name = names[roll];
+        Note(std::string(b.name) + ": " + name + " with a bad argument (" + std::to_string(roll) +
+             ")");
+        RunStep([&](Expect &e) {
+            e.warnings.push_back(name);
+            Widget w = b.w;
+            switch (roll) {
+            case 0: VokComboBoxAddItem(w, nullptr, 1); break;
+            case 1: VokComboBoxAddItems(w, some, -Rand(1, 3), 1); break;
+            case 2: VokComboBoxAddItemsUnselected(w, Chance(0.5) ? nullptr : some, 2, 0); break;
+            case 3: VokComboBoxAddItemUnselected(w, nullptr, 0); break;
+            case 4: VokComboBoxDeleteItem(w, nullptr); break;
+            case 5: VokComboBoxDeleteItems(w, Chance(0.5) ? nullptr : some, 2); break;
+            case 6: VokComboBoxReplaceItems(w, some, 2, some); break;
+            case 7: VokComboBoxReplaceItemsPos(w, nullptr, 2, 1); break;
+            case 8: VokComboBoxReplaceItemsPosUnselected(w, some, -2, 1); break;
+            case 9: VokComboBoxSelectItem(w, nullptr, True); break;
+            case 10: Check(VokComboBoxItemPos(w, nullptr) == 0, "ItemPos of NULL"); break;
+            case 11: Check(VokComboBoxGetSelectedPos(plain) == 0, "a text field's position"); break;
+            case 12: VokComboBoxAddItem(nullptr, pool[0], 0); break;
+            default: Check(VokComboBoxGetString(plain) == nullptr, "a text field's string"); break;
+            }
+        },
+                false);
+        if (b.alive())
+            Check(b.items == items && TextNow(b) == before,
+                  std::string(b.name) + ": " + name + " changed something for a bad argument");
     }
 
     // Arms a destroy of the box from one of its callbacks during the next
     // step; outside event dispatch only once that is mended.
     void MaybeArmDestroy(Box &b, bool inside_dispatch) {
-        if (!Chance(0.03))
+        if (!Chance(inside_dispatch ? 0.1 : 0.03))
             return;
         if (!inside_dispatch && !kDestroyOutsideDispatchMended)
             return;
@@ -927,9 +978,13 @@ struct Stress : voktest::XTestCase {
             if (b.editable())
                 lists.push_back(kModifyVerify);
         }
-        // The idle-time hide calls dropDownCallback outside dispatch.
-        if (kDestroyOutsideDispatchMended)
+        // The idle-time hide calls dropDownCallback outside dispatch, and
+        // sorted insertion its sortingCallback.
+        if (kDestroyOutsideDispatchMended) {
             lists.push_back(kDropDown);
+            if (b.config.by_callback)
+                lists.push_back("sortingCallback");
+        }
         b.destroy_on = Pick(lists);
         Note(std::string("  arm: ") + b.name + " goes in its " + b.destroy_on);
     }
@@ -1758,6 +1813,11 @@ struct Stress : voktest::XTestCase {
                 Pump();
             },
                     true);
+            // The focus ended outside the application: no list stays up.
+            if (kForeignGrabMended)
+                for (const Box &box : boxes)
+                    Check(!box.alive() || !box.shown,
+                          std::string(box.name) + ": the list stays up over another client");
             Note("focus back to the window");
             RunStep([&](Expect &) { FocusShell(); }, true);
         }
