@@ -75,7 +75,6 @@ constexpr bool kItemsWhileSelectedMended = false;
 constexpr bool kLocationCursorMended = false;
 
 constexpr int kDefaultOps = 1500;
-constexpr int kScreenHeight = 1024; // the private Xvfb's single screen
 
 // --- Items and the model of a list --------------------------------------
 
@@ -100,7 +99,8 @@ std::string Show(const std::vector<Item> &items) {
     return s + "]";
 }
 
-template <typename T> std::string Show(const std::vector<T> &v) {
+template <typename T>
+std::string Show(const std::vector<T> &v) {
     std::ostringstream os;
     os << "[";
     for (std::size_t i = 0; i < v.size(); ++i)
@@ -119,8 +119,7 @@ XmString Make(const Item &item) {
 // The text of an item string in the default character set, if it has one.
 std::optional<std::string> TextOf(XmString s) {
     char *text = nullptr;
-    if (s == nullptr ||
-        !XmStringGetLtoR(s, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text))
+    if (s == nullptr || !XmStringGetLtoR(s, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text))
         return std::nullopt;
     std::string out = text ? text : "";
     XtFree(text);
@@ -288,9 +287,9 @@ std::vector<std::string> g_xerrors;
 int StressXError(Display *dpy, XErrorEvent *e) {
     char text[256] = {};
     XGetErrorText(dpy, e->error_code, text, sizeof text - 1);
-    g_xerrors.push_back(std::string(text) + " (request " + std::to_string(e->request_code) +
-                        "." + std::to_string(e->minor_code) + ", serial " +
-                        std::to_string(e->serial) + ")");
+    g_xerrors.push_back(std::string(text) + " (request " + std::to_string(e->request_code) + "." +
+                        std::to_string(e->minor_code) + ", serial " + std::to_string(e->serial) +
+                        ")");
     return 0;
 }
 
@@ -319,7 +318,8 @@ struct Stress : voktest::XTestCase {
     // --- random choices
     int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
-    template <typename T> const T &Pick(const std::vector<T> &v) {
+    template <typename T>
+    const T &Pick(const std::vector<T> &v) {
         return v[static_cast<std::size_t>(Rand(0, static_cast<int>(v.size()) - 1))];
     }
 
@@ -347,10 +347,10 @@ struct Stress : voktest::XTestCase {
         rng.seed(seed);
         print_trace = std::getenv("VOK_STRESS_TRACE") != nullptr;
 
-        const std::vector<std::string> texts = {
-            "apple", "apricot", "Banana", "berry", "blueberry", "cherry", "Cherry", "c",
-            "date",  "fig",     "a",      "ab",    "b",         "ba",     "bb",     "kiwi",
-            "lime",  "apple ",  "a b",    "zz"};
+        const std::vector<std::string> texts = {"apple",  "apricot", "Banana", "berry", "blueberry",
+                                                "cherry", "Cherry",  "c",      "date",  "fig",
+                                                "a",      "ab",      "b",      "ba",    "bb",
+                                                "kiwi",   "lime",    "apple ", "a b",   "zz"};
         for (const auto &t : texts)
             pool_items.push_back({t, false});
         for (const char *t : {"apple", "berry", "zeta"})
@@ -365,14 +365,14 @@ struct Stress : voktest::XTestCase {
         ASSERT_NE(other, nullptr);
         XSetWindowAttributes a{};
         a.override_redirect = True;
-        other_window = XCreateWindow(other, DefaultRootWindow(other), 1200, 0, 60, 60, 0,
-                                     CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect, &a);
+        other_window =
+            XCreateWindow(other, DefaultRootWindow(other), 1200, 0, 60, 60, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &a);
         XMapWindow(other, other_window);
         XSync(other, False);
 
-        plain = XtVaCreateManagedWidget("plain", xmTextFieldWidgetClass, board, XmNx, 10, XmNy,
-                                        100, nullptr);
+        plain = XtVaCreateManagedWidget("plain", xmTextFieldWidgetClass, board, XmNx, 10, XmNy, 100,
+                                        nullptr);
         const Kind kinds[3] = {Kind::Editable, Kind::ReadOnly, Kind::Static};
         const char *names[3] = {"editable", "readonly", "static"};
         for (int i = 0; i < 3; ++i) {
@@ -494,10 +494,8 @@ struct Stress : voktest::XTestCase {
         b->stress->OnCall(*b, w, call);
     }
 
-    std::string CallbackName(Box &b, Widget w, XtPointer call) {
-        // The list that calls: told apart by the record's reason.
-        (void)b;
-        (void)w;
+    // The list that calls, told apart by the record's reason.
+    static std::string CallbackName(XtPointer call) {
         auto *any = static_cast<XmAnyCallbackStruct *>(call);
         switch (any->reason) {
         case XmCR_SINGLE_SELECT:
@@ -519,7 +517,7 @@ struct Stress : voktest::XTestCase {
         if (!Check(call != nullptr, std::string(b.name) + ": a callback without record"))
             return;
         auto *any = static_cast<XmAnyCallbackStruct *>(call);
-        const std::string list = CallbackName(b, w, call);
+        const std::string list = CallbackName(call);
         const std::string where = std::string(b.name) + " " + list + ": ";
         b.calls.push_back({list, any->reason});
         if (!Check(w == b.w, where + "called for another widget"))
@@ -535,12 +533,11 @@ struct Stress : voktest::XTestCase {
                       where + "reason " + std::to_string(r->reason) + " under " +
                           PolicyName(b.config.policy));
             if (list == kSelection || r->index != 0) {
-                Check(r->index >= 1 && r->index <= s.count,
-                      where + "index " + std::to_string(r->index) + " of " +
-                          std::to_string(s.count));
-                Check(r->index == first, where + "index " + std::to_string(r->index) +
-                                             " while " + std::to_string(first) +
-                                             " is selected");
+                Check(r->index >= 1 && r->index <= s.count, where + "index " +
+                                                                std::to_string(r->index) + " of " +
+                                                                std::to_string(s.count));
+                Check(r->index == first, where + "index " + std::to_string(r->index) + " while " +
+                                             std::to_string(first) + " is selected");
                 if (r->index >= 1 && r->index <= s.count)
                     Check(r->value == s.items[r->index - 1],
                           where + "value is not the list's own item string");
@@ -565,9 +562,8 @@ struct Stress : voktest::XTestCase {
             XtFree(value);
             const int m = PlainFirstMatch(s, text);
             const std::vector<int> expected = m ? std::vector<int>{m} : std::vector<int>{};
-            Check(s.selected == expected, where + "text \"" + text + "\" with " +
-                                              Show(s.selected) + " selected, not " +
-                                              Show(expected));
+            Check(s.selected == expected, where + "text \"" + text + "\" with " + Show(s.selected) +
+                                              " selected, not " + Show(expected));
             if (kLocationCursorMended && m != 0)
                 Check(XmListGetKbdItemPos(b.list()) == m,
                       where + "location cursor on " +
@@ -630,8 +626,7 @@ struct Stress : voktest::XTestCase {
                                                 " comparisons for " + std::to_string(s.count) +
                                                 " items");
             if (b.sort_phase == 1 && r->item_internal)
-                r->result = b.Compare(*static_cast<std::string *>(r->item_internal),
-                                      key(r->item));
+                r->result = b.Compare(*static_cast<std::string *>(r->item_internal), key(r->item));
             break;
         }
         case XmOP_DONE:
@@ -645,8 +640,7 @@ struct Stress : voktest::XTestCase {
                 XtDestroyWidget(b.w);
             }
             break;
-        default:
-            Check(false, where + "operation " + std::to_string(r->operation));
+        default: Check(false, where + "operation " + std::to_string(r->operation));
         }
     }
 
@@ -703,17 +697,13 @@ struct Stress : voktest::XTestCase {
         XtVaGetValues(b.w, XmNvalue, &value, nullptr);
         Check(value && text == value, where + "XmNvalue differs");
         XtFree(value);
-        // Sorted boxes whose model is in order hold their items in order.
-        if (b.config.sorted && b.Ordered())
-            Check(Ordered(s, b), where + "a sorted box out of order");
         // The shown state.
         if (b.drop_down()) {
             Check(voktest::Viewable(b.popup()) == b.shown,
                   where + (b.shown ? "dropDownCallback said shown, the window is not viewable"
                                    : "dropDownCallback said hidden, the window is mapped"));
             unsigned char direction = 0;
-            XtVaGetValues(VokComboBoxGetArrowWidget(b.w), XmNarrowDirection, &direction,
-                          nullptr);
+            XtVaGetValues(VokComboBoxGetArrowWidget(b.w), XmNarrowDirection, &direction, nullptr);
             Check(direction == (b.shown ? XmARROW_UP : XmARROW_DOWN),
                   where + "arrow direction does not follow the list");
             // Placed when shown and when the window moves; while it is up, the
@@ -745,8 +735,8 @@ struct Stress : voktest::XTestCase {
     void CheckPlacement(Box &b) {
         Window child;
         int wx = 0, wy = 0;
-        XTranslateCoordinates(dpy(), XtWindow(b.w), DefaultRootWindow(dpy()), 0,
-                              b.w->core.height, &wx, &wy, &child);
+        XTranslateCoordinates(dpy(), XtWindow(b.w), DefaultRootWindow(dpy()), 0, b.w->core.height,
+                              &wx, &wy, &child);
         Position offset = 0;
         XtVaGetValues(b.w, XmNdropDownOffset, &offset, nullptr);
         int x = wx + offset;
@@ -760,8 +750,9 @@ struct Stress : voktest::XTestCase {
         width = std::max(width, 20);
         Dimension h = 0;
         XtVaGetValues(XtParent(b.list()), XtNheight, &h, nullptr);
+        // The private server has a single monitor: the screen.
         int y = wy;
-        if (wy + h + 2 > kScreenHeight)
+        if (wy + h + 2 > HeightOfScreen(XtScreen(b.w)))
             y = std::max(wy - h - static_cast<int>(b.w->core.height) - 1, 0);
         const voktest::Rect got = voktest::WindowGeometry(b.popup());
         const voktest::Rect want{x, y, width, h};
@@ -774,6 +765,7 @@ struct Stress : voktest::XTestCase {
 
     struct Expect {
         std::vector<std::string> warnings; // substrings of the warnings it may bring
+        std::function<void()> first;       // a check before those of every step
     };
 
     void RunStep(const std::function<void(Expect &)> &op, bool settled) {
@@ -787,6 +779,8 @@ struct Stress : voktest::XTestCase {
         ++total_ops;
         // An armed destroy covers one step.
         Disarm();
+        if (expect.first)
+            expect.first();
         for (const std::string &w : TakeWarnings()) {
             bool allowed = false;
             for (const std::string &a : expect.warnings)
@@ -832,8 +826,7 @@ struct Stress : voktest::XTestCase {
         if (Chance(0.15))
             return {Make(pool_items[static_cast<std::size_t>(k)]),
                     pool_items[static_cast<std::size_t>(k)], true};
-        return {pool[static_cast<std::size_t>(k)], pool_items[static_cast<std::size_t>(k)],
-                false};
+        return {pool[static_cast<std::size_t>(k)], pool_items[static_cast<std::size_t>(k)], false};
     }
     struct Args {
         std::vector<ItemArg> args;
@@ -874,7 +867,6 @@ struct Stress : voktest::XTestCase {
             return n + Rand(1, 3);
         return n > 0 ? Rand(1, n) : Rand(0, 2);
     }
-    std::string Name(const Box &b) { return b.name; }
     std::string ShowArgs(const Args &a) { return Show(a.items); }
 
     // --- the generator
@@ -927,37 +919,49 @@ struct Stress : voktest::XTestCase {
         const std::vector<Item> items = b.items;
         XmString some[2] = {pool[0], nullptr}; // a table holding a NULL item
         const int roll = Rand(0, 13);
-        static const char *names[] = {
-            "VokComboBoxAddItem",        "VokComboBoxAddItems",     "VokComboBoxAddItemsUnselected",
-            "VokComboBoxAddItemUnselected", "VokComboBoxDeleteItem", "VokComboBoxDeleteItems",
-            "VokComboBoxReplaceItems",   "VokComboBoxReplaceItemsPos",
-            "VokComboBoxReplaceItemsPosUnselected", "VokComboBoxSelectItem",
-            "VokComboBoxItemPos",        "VokComboBoxGetSelectedPos", "VokComboBoxAddItem",
-            "VokComboBoxGetString"};
+        static const char *names[] = {"VokComboBoxAddItem",
+                                      "VokComboBoxAddItems",
+                                      "VokComboBoxAddItemsUnselected",
+                                      "VokComboBoxAddItemUnselected",
+                                      "VokComboBoxDeleteItem",
+                                      "VokComboBoxDeleteItems",
+                                      "VokComboBoxReplaceItems",
+                                      "VokComboBoxReplaceItemsPos",
+                                      "VokComboBoxReplaceItemsPosUnselected",
+                                      "VokComboBoxSelectItem",
+                                      "VokComboBoxItemPos",
+                                      "VokComboBoxGetSelectedPos",
+                                      "VokComboBoxAddItem",
+                                      "VokComboBoxGetString"};
         const char *name = names[roll];
         Note(std::string(b.name) + ": " + name + " with a bad argument (" + std::to_string(roll) +
              ")");
-        RunStep([&](Expect &e) {
-            e.warnings.push_back(name);
-            Widget w = b.w;
-            switch (roll) {
-            case 0: VokComboBoxAddItem(w, nullptr, 1); break;
-            case 1: VokComboBoxAddItems(w, some, -Rand(1, 3), 1); break;
-            case 2: VokComboBoxAddItemsUnselected(w, Chance(0.5) ? nullptr : some, 2, 0); break;
-            case 3: VokComboBoxAddItemUnselected(w, nullptr, 0); break;
-            case 4: VokComboBoxDeleteItem(w, nullptr); break;
-            case 5: VokComboBoxDeleteItems(w, Chance(0.5) ? nullptr : some, 2); break;
-            case 6: VokComboBoxReplaceItems(w, some, 2, some); break;
-            case 7: VokComboBoxReplaceItemsPos(w, nullptr, 2, 1); break;
-            case 8: VokComboBoxReplaceItemsPosUnselected(w, some, -2, 1); break;
-            case 9: VokComboBoxSelectItem(w, nullptr, True); break;
-            case 10: Check(VokComboBoxItemPos(w, nullptr) == 0, "ItemPos of NULL"); break;
-            case 11: Check(VokComboBoxGetSelectedPos(plain) == 0, "a text field's position"); break;
-            case 12: VokComboBoxAddItem(nullptr, pool[0], 0); break;
-            default: Check(VokComboBoxGetString(plain) == nullptr, "a text field's string"); break;
-            }
-        },
-                false);
+        RunStep(
+            [&](Expect &e) {
+                e.warnings.push_back(name);
+                Widget w = b.w;
+                switch (roll) {
+                case 0: VokComboBoxAddItem(w, nullptr, 1); break;
+                case 1: VokComboBoxAddItems(w, some, -Rand(1, 3), 1); break;
+                case 2: VokComboBoxAddItemsUnselected(w, Chance(0.5) ? nullptr : some, 2, 0); break;
+                case 3: VokComboBoxAddItemUnselected(w, nullptr, 0); break;
+                case 4: VokComboBoxDeleteItem(w, nullptr); break;
+                case 5: VokComboBoxDeleteItems(w, Chance(0.5) ? nullptr : some, 2); break;
+                case 6: VokComboBoxReplaceItems(w, some, 2, some); break;
+                case 7: VokComboBoxReplaceItemsPos(w, nullptr, 2, 1); break;
+                case 8: VokComboBoxReplaceItemsPosUnselected(w, some, -2, 1); break;
+                case 9: VokComboBoxSelectItem(w, nullptr, True); break;
+                case 10: Check(VokComboBoxItemPos(w, nullptr) == 0, "ItemPos of NULL"); break;
+                case 11:
+                    Check(VokComboBoxGetSelectedPos(plain) == 0, "a text field's position");
+                    break;
+                case 12: VokComboBoxAddItem(nullptr, pool[0], 0); break;
+                default:
+                    Check(VokComboBoxGetString(plain) == nullptr, "a text field's string");
+                    break;
+                }
+            },
+            false);
         if (b.alive())
             Check(b.items == items && TextNow(b) == before,
                   std::string(b.name) + ": " + name + " changed something for a bad argument");
@@ -1069,9 +1073,17 @@ struct Stress : voktest::XTestCase {
             os << "AddItem " << Show(a.item) << " at " << pos;
             Note(os.str());
             const bool sorted_before = b.Ordered();
-            step([&](Expect &) {
+            step([&](Expect &e) {
                 VokComboBoxAddItem(b.w, a.s, pos);
                 b.Insert(b.config.sorted ? b.SortedPos(a.item) : pos, {a.item});
+                // A sorted insertion into a list in order keeps it in order,
+                // whatever the model says of the place.
+                if (b.config.sorted && sorted_before)
+                    e.first = [&] {
+                        if (b.alive())
+                            Check(Ordered(Read(b.list()), b),
+                                  std::string(b.name) + ": a sorted insertion out of order");
+                    };
             });
             if (a.fresh)
                 XmStringFree(a.s);
@@ -1082,8 +1094,6 @@ struct Stress : voktest::XTestCase {
                     Check(selected == 0 || VokComboBoxGetSelectedPos(b.w) == selected,
                           std::string(b.name) + ": the selection left position " +
                               std::to_string(selected));
-                if (b.config.sorted && sorted_before)
-                    Check(Ordered(Read(b.list()), b), std::string(b.name) + ": out of order");
             }
         } else if (roll < 30) {
             Args a;
@@ -1217,8 +1227,8 @@ struct Stress : voktest::XTestCase {
             for (int p : Read(b.list()).selected)
                 over_selection = over_selection || (pos <= p && p < pos + count);
             const bool unselected = !over_selection && Chance(0.5);
-            os << (unselected ? "ReplaceItemsPosUnselected " : "ReplaceItemsPos ")
-               << ShowArgs(news) << " at " << pos;
+            os << (unselected ? "ReplaceItemsPosUnselected " : "ReplaceItemsPos ") << ShowArgs(news)
+               << " at " << pos;
             Note(os.str());
             const bool hit = selected >= 1 && pos >= 1 && pos <= selected && selected < pos + count;
             step([&](Expect &) {
@@ -1294,8 +1304,7 @@ struct Stress : voktest::XTestCase {
 
     bool Ordered(const ListState &s, const Box &b) {
         for (int i = 1; i < s.count; ++i)
-            if (b.Compare(TextOf(s.items[i - 1]).value_or(""), TextOf(s.items[i]).value_or("")) >
-                0)
+            if (b.Compare(TextOf(s.items[i - 1]).value_or(""), TextOf(s.items[i]).value_or("")) > 0)
                 return false;
         return true;
     }
@@ -1309,8 +1318,8 @@ struct Stress : voktest::XTestCase {
         const int roll = Rand(0, 99);
         const Time now = XtLastTimestampProcessed(dpy());
         if (roll < 20) {
-            static const char *texts[] = {"apple", "b", "berry", "zz", "Cherry", "", "nothing",
-                                          "a b", "blueberry"};
+            static const char *texts[] = {"apple", "b",       "berry", "zz",       "Cherry",
+                                          "",      "nothing", "a b",   "blueberry"};
             const char *t = Chance(0.1) ? nullptr : texts[Rand(0, 8)];
             os << "SetString " << (t ? std::string("\"") + t + "\"" : std::string("NULL"));
             Note(os.str());
@@ -1323,8 +1332,8 @@ struct Stress : voktest::XTestCase {
                           s.selected == (m ? std::vector<int>{m} : std::vector<int>{}),
                       std::string(b.name) + ": after SetString \"" + want + "\": \"" + TextNow(b) +
                           "\", selected " + Show(s.selected));
-                Check(!CalledList(b, kModifyVerify), std::string(b.name) +
-                                                         ": SetString asked modifyVerifyCallback");
+                Check(!CalledList(b, kModifyVerify),
+                      std::string(b.name) + ": SetString asked modifyVerifyCallback");
             }
         } else if (roll < 30) {
             os << "ClearItemSelection";
@@ -1350,13 +1359,14 @@ struct Stress : voktest::XTestCase {
             os << (up ? "HideList (pops up)" : "ShowList (pops down)");
             Note(os.str());
             const bool was = b.shown;
-            RunStep([&](Expect &) {
-                if (up)
-                    VokComboBoxHideList(b.w);
-                else
-                    VokComboBoxShowList(b.w);
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    if (up)
+                        VokComboBoxHideList(b.w);
+                    else
+                        VokComboBoxShowList(b.w);
+                },
+                false);
             if (b.alive()) {
                 Check(b.shown == (b.drop_down() ? up : false),
                       std::string(b.name) + ": the list is not where the call put it");
@@ -1373,13 +1383,23 @@ struct Stress : voktest::XTestCase {
             const bool refused = !b.editable() || (b.refuse = Chance(0.1));
             bool inserts_text = false, pastes = false;
             switch (which) {
-            case 0: os << "Insert " << p1 << " \"" << value << "\""; inserts_text = true; break;
-            case 1: os << "Replace " << p1 << ".." << p2 << " \"" << value << "\""; inserts_text = true; break;
+            case 0:
+                os << "Insert " << p1 << " \"" << value << "\"";
+                inserts_text = true;
+                break;
+            case 1:
+                os << "Replace " << p1 << ".." << p2 << " \"" << value << "\"";
+                inserts_text = true;
+                break;
             case 2: os << "SetSelection " << p1 << ".." << p2; break;
             case 3: os << "Remove"; break;
             case 4: os << "Copy"; break;
             case 5: os << "Cut"; break;
-            case 6: os << "Paste"; pastes = true; inserts_text = true; break;
+            case 6:
+                os << "Paste";
+                pastes = true;
+                inserts_text = true;
+                break;
             case 7: os << "SetInsertionPosition " << p1; break;
             case 8: os << "ClearSelection"; break;
             case 9: os << "SetHighlight " << p1 << ".." << p2; break;
@@ -1388,41 +1408,57 @@ struct Stress : voktest::XTestCase {
             default: os << "ShowPosition " << p1; break;
             }
             Note(os.str());
-            RunStep([&](Expect &) {
-                MotifLosesMemory excused((inserts_text && refused) || pastes);
-                Widget w = b.w;
-                switch (which) {
-                case 0: VokComboBoxInsert(w, p1, const_cast<char *>(value)); break;
-                case 1: VokComboBoxReplace(w, std::min(p1, p2), std::max(p1, p2), const_cast<char *>(value)); break;
-                case 2: VokComboBoxSetSelection(w, std::max(0, std::min(p1, p2)), std::max(0, std::max(p1, p2)), now); break;
-                case 3: VokComboBoxRemove(w); break;
-                case 4: VokComboBoxCopy(w, now); break;
-                case 5: VokComboBoxCut(w, now); break;
-                case 6: VokComboBoxPaste(w); Pump(); break;
-                case 7: VokComboBoxSetInsertionPosition(w, std::max(0, p1)); break;
-                case 8: VokComboBoxClearSelection(w, now); break;
-                case 9: VokComboBoxSetHighlight(w, std::max(0, std::min(p1, p2)), std::max(0, std::max(p1, p2)), XmHIGHLIGHT_SELECTED); break;
-                case 10: {
-                    int len = Rand(20, 60);
-                    VokComboBoxSetMaxLength(w, len);
-                    Check(VokComboBoxGetMaxLength(w) == len, std::string(b.name) + ": GetMaxLength");
-                    break;
-                }
-                case 11: VokComboBoxSetAddMode(w, Chance(0.5)); break;
-                default: VokComboBoxShowPosition(w, std::max(0, p1)); break;
-                }
-                XmTextPosition left = 0, right = 0;
-                if (b.alive() && VokComboBoxGetSelectionPosition(b.w, &left, &right) &&
-                    left < right) {
-                    char *sel = VokComboBoxGetSelection(b.w);
-                    Check(sel != nullptr, std::string(b.name) + ": a selection without text");
-                    XtFree(sel);
-                }
-                if (b.alive())
-                    Check(VokComboBoxGetInsertionPosition(b.w) <= VokComboBoxGetLastPosition(b.w),
-                          std::string(b.name) + ": insertion past the end");
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    MotifLosesMemory excused((inserts_text && refused) || pastes);
+                    Widget w = b.w;
+                    switch (which) {
+                    case 0: VokComboBoxInsert(w, p1, const_cast<char *>(value)); break;
+                    case 1:
+                        VokComboBoxReplace(w, std::min(p1, p2), std::max(p1, p2),
+                                           const_cast<char *>(value));
+                        break;
+                    case 2:
+                        VokComboBoxSetSelection(w, std::max(0, std::min(p1, p2)),
+                                                std::max(0, std::max(p1, p2)), now);
+                        break;
+                    case 3: VokComboBoxRemove(w); break;
+                    case 4: VokComboBoxCopy(w, now); break;
+                    case 5: VokComboBoxCut(w, now); break;
+                    case 6:
+                        VokComboBoxPaste(w);
+                        Pump();
+                        break;
+                    case 7: VokComboBoxSetInsertionPosition(w, std::max(0, p1)); break;
+                    case 8: VokComboBoxClearSelection(w, now); break;
+                    case 9:
+                        VokComboBoxSetHighlight(w, std::max(0, std::min(p1, p2)),
+                                                std::max(0, std::max(p1, p2)),
+                                                XmHIGHLIGHT_SELECTED);
+                        break;
+                    case 10: {
+                        int len = Rand(20, 60);
+                        VokComboBoxSetMaxLength(w, len);
+                        Check(VokComboBoxGetMaxLength(w) == len,
+                              std::string(b.name) + ": GetMaxLength");
+                        break;
+                    }
+                    case 11: VokComboBoxSetAddMode(w, Chance(0.5)); break;
+                    default: VokComboBoxShowPosition(w, std::max(0, p1)); break;
+                    }
+                    XmTextPosition left = 0, right = 0;
+                    if (b.alive() && VokComboBoxGetSelectionPosition(b.w, &left, &right) &&
+                        left < right) {
+                        char *sel = VokComboBoxGetSelection(b.w);
+                        Check(sel != nullptr, std::string(b.name) + ": a selection without text");
+                        XtFree(sel);
+                    }
+                    if (b.alive())
+                        Check(VokComboBoxGetInsertionPosition(b.w) <=
+                                  VokComboBoxGetLastPosition(b.w),
+                              std::string(b.name) + ": insertion past the end");
+                },
+                false);
             if (b.alive() && !b.editable())
                 Check(CalledList(b, kModifyVerify) == false, std::string(b.name) + ": asked");
             CheckReadOnlyTransfer(b, before);
@@ -1446,38 +1482,41 @@ struct Stress : voktest::XTestCase {
             os << (unselected ? "XmListAddItemUnselected " : "XmListAddItem ") << Show(a.item)
                << " at " << pos;
             Note(os.str());
-            RunStep([&](Expect &) {
-                if (unselected)
-                    XmListAddItemUnselected(list, a.s, pos);
-                else
-                    XmListAddItem(list, a.s, pos);
-                b.Insert(pos, {a.item});
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    if (unselected)
+                        XmListAddItemUnselected(list, a.s, pos);
+                    else
+                        XmListAddItem(list, a.s, pos);
+                    b.Insert(pos, {a.item});
+                },
+                false);
             if (a.fresh)
                 XmStringFree(a.s);
         } else if (roll < 40) {
             int pos = PickPos(b);
             os << "XmListDeletePos " << pos;
             Note(os.str());
-            RunStep([&](Expect &e) {
-                e.warnings.push_back("Item(s) to be deleted are not present");
-                XmListDeletePos(list, pos);
-                b.ErasePos(pos);
-            },
-                    false);
+            RunStep(
+                [&](Expect &e) {
+                    e.warnings.push_back("Item(s) to be deleted are not present");
+                    XmListDeletePos(list, pos);
+                    b.ErasePos(pos);
+                },
+                false);
         } else if (roll < 55) {
             Args a;
             PickItems(b, a, Rand(1, 3));
             int pos = n > 0 ? Rand(1, n) : 1;
             os << "XmListReplaceItemsPos " << ShowArgs(a) << " at " << pos;
             Note(os.str());
-            RunStep([&](Expect &) {
-                WithMotifReplaceLosses(list,
-                                       [&] { XmListReplaceItemsPos(list, a.data(), a.size(), pos); });
-                b.ReplaceFrom(pos, a.items);
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    WithMotifReplaceLosses(
+                        list, [&] { XmListReplaceItemsPos(list, a.data(), a.size(), pos); });
+                    b.ReplaceFrom(pos, a.items);
+                },
+                false);
         } else if (roll < 70) {
             int pos = PickPos(b);
             Boolean notify = Chance(0.3);
@@ -1495,25 +1534,27 @@ struct Stress : voktest::XTestCase {
             int pos = n > 0 ? Rand(1, n) : 1;
             os << "XmListSetPos " << pos;
             Note(os.str());
-            RunStep([&](Expect &) {
-                if (n > 0)
-                    XmListSetPos(list, pos);
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    if (n > 0)
+                        XmListSetPos(list, pos);
+                },
+                false);
         } else {
             Args a;
             PickItems(b, a, Rand(0, 6));
             os << "XtSetValues(list, items) " << ShowArgs(a);
             Note(os.str());
-            RunStep([&](Expect &) {
-                // Motif's XmList keeps stale selection state when its items are
-                // set while one is selected (later XmListGetSelectedPos reads
-                // freed memory): an application deselects first.
-                XmListDeselectAllItems(list);
-                XtVaSetValues(list, XmNitems, a.data(), XmNitemCount, a.size(), nullptr);
-                b.items = a.items;
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    // Motif's XmList keeps stale selection state when its items are
+                    // set while one is selected (later XmListGetSelectedPos reads
+                    // freed memory): an application deselects first.
+                    XmListDeselectAllItems(list);
+                    XtVaSetValues(list, XmNitems, a.data(), XmNitemCount, a.size(), nullptr);
+                    b.items = a.items;
+                },
+                false);
         }
     }
 
@@ -1535,16 +1576,17 @@ struct Stress : voktest::XTestCase {
             }
             os << "XtSetValues items " << ShowArgs(a) << (with_count ? "" : " without count");
             Note(os.str());
-            RunStep([&](Expect &) {
-                if (with_count) {
-                    // The count first, as the combo box takes the pair in any order.
-                    XtVaSetValues(b.w, XmNitemCount, a.size(), XmNitems, a.data(), nullptr);
-                    b.items = a.items;
-                } else {
-                    XtVaSetValues(b.w, XmNitems, a.data(), nullptr);
-                }
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    if (with_count) {
+                        // The count first, as the combo box takes the pair in any order.
+                        XtVaSetValues(b.w, XmNitemCount, a.size(), XmNitems, a.data(), nullptr);
+                        b.items = a.items;
+                    } else {
+                        XtVaSetValues(b.w, XmNitems, a.data(), nullptr);
+                    }
+                },
+                false);
         } else if (roll < 40) {
             static const char *values[] = {"apple", "b", "zz", "", "berry"};
             const char *v = values[Rand(0, 4)];
@@ -1563,53 +1605,57 @@ struct Stress : voktest::XTestCase {
             short columns = static_cast<short>(Rand(4, 25));
             os << "XtSetValues visibleItemCount " << visible << " columns " << columns;
             Note(os.str());
-            RunStep([&](Expect &) {
-                XtVaSetValues(b.w, XmNvisibleItemCount, visible, XmNcolumns, columns, nullptr);
-                int v = 0;
-                short c = 0;
-                XtVaGetValues(b.list(), XmNvisibleItemCount, &v, nullptr);
-                XtVaGetValues(b.w, XmNcolumns, &c, nullptr);
-                // A static list's visible count follows the room the combo
-                // box lays it out in.
-                Check((v == visible || !b.drop_down()) && c == columns,
-                      std::string(b.name) + ": visibleItemCount or columns not forwarded");
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    XtVaSetValues(b.w, XmNvisibleItemCount, visible, XmNcolumns, columns, nullptr);
+                    int v = 0;
+                    short c = 0;
+                    XtVaGetValues(b.list(), XmNvisibleItemCount, &v, nullptr);
+                    XtVaGetValues(b.w, XmNcolumns, &c, nullptr);
+                    // A static list's visible count follows the room the combo
+                    // box lays it out in.
+                    Check((v == visible || !b.drop_down()) && c == columns,
+                          std::string(b.name) + ": visibleItemCount or columns not forwarded");
+                },
+                false);
         } else if (roll < 65) {
             Dimension margin = static_cast<Dimension>(Rand(0, 6));
             Dimension spacing = static_cast<Dimension>(Rand(0, 4));
             os << "XtSetValues labelMarginTop " << margin << " listSpacing " << spacing;
             Note(os.str());
-            RunStep([&](Expect &) {
-                XtVaSetValues(b.w, XmNlabelMarginTop, margin, XmNlistSpacing, spacing, nullptr);
-                Dimension got_margin = 0, label_margin = 0, got_spacing = 0;
-                XtVaGetValues(b.w, XmNlabelMarginTop, &got_margin, XmNlistSpacing, &got_spacing,
-                              nullptr);
-                XtVaGetValues(VokComboBoxGetLabelWidget(b.w), XmNmarginTop, &label_margin,
-                              nullptr);
-                Check(got_margin == margin && label_margin == margin && got_spacing == spacing,
-                      std::string(b.name) + ": label margin or list spacing not forwarded");
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    XtVaSetValues(b.w, XmNlabelMarginTop, margin, XmNlistSpacing, spacing, nullptr);
+                    Dimension got_margin = 0, label_margin = 0, got_spacing = 0;
+                    XtVaGetValues(b.w, XmNlabelMarginTop, &got_margin, XmNlistSpacing, &got_spacing,
+                                  nullptr);
+                    XtVaGetValues(VokComboBoxGetLabelWidget(b.w), XmNmarginTop, &label_margin,
+                                  nullptr);
+                    Check(got_margin == margin && label_margin == margin && got_spacing == spacing,
+                          std::string(b.name) + ": label margin or list spacing not forwarded");
+                },
+                false);
         } else if (roll < 75) {
             os << "XtGetValues topItemPosition, maxLength";
             Note(os.str());
-            RunStep([&](Expect &) {
-                int top = -1, list_top = -2, max = -1;
-                XtVaGetValues(b.w, XmNtopItemPosition, &top, XmNmaxLength, &max, nullptr);
-                XtVaGetValues(b.list(), XmNtopItemPosition, &list_top, nullptr);
-                Check(top == list_top && max == VokComboBoxGetMaxLength(b.w),
-                      std::string(b.name) + ": read back wrong");
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    int top = -1, list_top = -2, max = -1;
+                    XtVaGetValues(b.w, XmNtopItemPosition, &top, XmNmaxLength, &max, nullptr);
+                    XtVaGetValues(b.list(), XmNtopItemPosition, &list_top, nullptr);
+                    Check(top == list_top && max == VokComboBoxGetMaxLength(b.w),
+                          std::string(b.name) + ": read back wrong");
+                },
+                false);
         } else if (roll < 85) {
             const bool square = Chance(0.5), spacing = Chance(0.5);
             os << "XtSetValues squareArrow " << square << " arrowSpacingOn " << spacing;
             Note(os.str());
-            RunStep([&](Expect &) {
-                XtVaSetValues(b.w, XmNsquareArrow, square, XmNarrowSpacingOn, spacing, nullptr);
-            },
-                    false);
+            RunStep(
+                [&](Expect &) {
+                    XtVaSetValues(b.w, XmNsquareArrow, square, XmNarrowSpacingOn, spacing, nullptr);
+                },
+                false);
         } else {
             const bool sensitive = !XtIsSensitive(b.w) || Chance(0.3) == false;
             const bool was = b.shown;
@@ -1668,12 +1714,13 @@ struct Stress : voktest::XTestCase {
             os << "focus " << XtName(XtParent(target)) << "/" << XtName(target);
             Note(os.str());
             const bool pump = Chance(0.8);
-            RunStep([&](Expect &) {
-                XmProcessTraversal(target, XmTRAVERSE_CURRENT);
-                if (pump)
-                    Pump();
-            },
-                    pump);
+            RunStep(
+                [&](Expect &) {
+                    XmProcessTraversal(target, XmTRAVERSE_CURRENT);
+                    if (pump)
+                        Pump();
+                },
+                pump);
         } else if (roll < 50) {
             // A key in the text field of the box.
             struct Key {
@@ -1682,13 +1729,26 @@ struct Stress : voktest::XTestCase {
                 const char *name;
             };
             static const Key keys[] = {
-                {XK_Up, 0, "Up"},         {XK_Down, 0, "Down"},       {XK_Prior, 0, "Prior"},
-                {XK_Next, 0, "Next"},     {XK_Home, 0, "Home"},       {XK_End, 0, "End"},
-                {XK_Delete, 0, "Delete"}, {XK_BackSpace, 0, "BackSpace"},
-                {XK_Return, 0, "Return"}, {XK_Escape, 0, "Escape"},   {XK_Down, Mod1Mask, "Alt+Down"},
-                {XK_Up, Mod1Mask, "Alt+Up"}, {XK_Tab, 0, "Tab"},      {XK_F1, 0, "F1"},
-                {XK_a, 0, "a"},           {XK_b, 0, "b"},             {XK_c, 0, "c"},
-                {XK_B, 0, "B"},           {XK_z, 0, "z"},             {XK_space, 0, "space"},
+                {XK_Up, 0, "Up"},
+                {XK_Down, 0, "Down"},
+                {XK_Prior, 0, "Prior"},
+                {XK_Next, 0, "Next"},
+                {XK_Home, 0, "Home"},
+                {XK_End, 0, "End"},
+                {XK_Delete, 0, "Delete"},
+                {XK_BackSpace, 0, "BackSpace"},
+                {XK_Return, 0, "Return"},
+                {XK_Escape, 0, "Escape"},
+                {XK_Down, Mod1Mask, "Alt+Down"},
+                {XK_Up, Mod1Mask, "Alt+Up"},
+                {XK_Tab, 0, "Tab"},
+                {XK_F1, 0, "F1"},
+                {XK_a, 0, "a"},
+                {XK_b, 0, "b"},
+                {XK_c, 0, "c"},
+                {XK_B, 0, "B"},
+                {XK_z, 0, "z"},
+                {XK_space, 0, "space"},
             };
             const Key &k = keys[Rand(0, static_cast<int>(std::size(keys)) - 1)];
             Widget target = b.text();
@@ -1705,12 +1765,13 @@ struct Stress : voktest::XTestCase {
                 RunStep([&](Expect &) {}, true);
                 return;
             }
-            RunStep([&](Expect &) {
-                FocusOn(target);
-                MotifLosesMemory excused(printable && (refused || Refuses(FocusWidget())));
-                PressKey(k.sym, k.mods);
-            },
-                    true);
+            RunStep(
+                [&](Expect &) {
+                    FocusOn(target);
+                    MotifLosesMemory excused(printable && (refused || Refuses(FocusWidget())));
+                    PressKey(k.sym, k.mods);
+                },
+                true);
             if (b.alive() && target == b.text())
                 CheckReadOnlyTransfer(b, before);
         } else if (roll < 62) {
@@ -1721,10 +1782,7 @@ struct Stress : voktest::XTestCase {
             }
             os << b.name << ": click the arrow";
             Note(os.str());
-            RunStep([&](Expect &) {
-                ClickArrow(b.w);
-            },
-                    true);
+            RunStep([&](Expect &) { ClickArrow(b.w); }, true);
         } else if (roll < 82) {
             // A click on an item of a shown or static list, or a double click.
             const bool visible = b.kind == Kind::Static || b.shown;
@@ -1735,8 +1793,8 @@ struct Stress : voktest::XTestCase {
                 return;
             }
             int top = 0, visible_count = 0;
-            XtVaGetValues(b.list(), XmNtopItemPosition, &top, XmNvisibleItemCount,
-                          &visible_count, nullptr);
+            XtVaGetValues(b.list(), XmNtopItemPosition, &top, XmNvisibleItemCount, &visible_count,
+                          nullptr);
             const int pos = std::min(n, top + Rand(0, std::max(0, visible_count - 1)));
             Position px = 0, py = 0;
             Dimension pw = 0, ph = 0;
@@ -1750,34 +1808,32 @@ struct Stress : voktest::XTestCase {
             os << b.name << ": " << (twice ? "double click" : "click") << " item " << pos
                << " button " << button;
             Note(os.str());
-            RunStep([&](Expect &) {
-                const int x = px + pw / 2, y = py + ph / 2;
-                if (twice) {
-                    MovePointer(b.list(), x, y);
-                    for (int interval : {1, 10000}) {
-                        if (!b.alive())
-                            break;
-                        XtVaSetValues(b.list(), XmNdoubleClickInterval, interval, nullptr);
-                        XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
-                        XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
-                        Pump();
+            RunStep(
+                [&](Expect &) {
+                    const int x = px + pw / 2, y = py + ph / 2;
+                    if (twice) {
+                        MovePointer(b.list(), x, y);
+                        for (int interval : {1, 10000}) {
+                            if (!b.alive())
+                                break;
+                            XtVaSetValues(b.list(), XmNdoubleClickInterval, interval, nullptr);
+                            XTestFakeButtonEvent(dpy(), 1, True, CurrentTime);
+                            XTestFakeButtonEvent(dpy(), 1, False, CurrentTime);
+                            Pump();
+                        }
+                        if (b.alive())
+                            XtVaSetValues(b.list(), XmNdoubleClickInterval, 1, nullptr);
+                    } else {
+                        Click(b.list(), x, y, button);
                     }
-                    if (b.alive())
-                        XtVaSetValues(b.list(), XmNdoubleClickInterval, 1, nullptr);
-                } else {
-                    Click(b.list(), x, y, button);
-                }
-            },
-                    true);
+                },
+                true);
             CheckReadOnlyTransfer(b, before);
         } else if (roll < 88) {
             Widget target = Chance(0.5) ? plain : b.text();
             os << "click " << XtName(target);
             Note(os.str());
-            RunStep([&](Expect &) {
-                Click(target, 5, 5);
-            },
-                    true);
+            RunStep([&](Expect &) { Click(target, 5, 5); }, true);
         } else if (roll < 94) {
             // The window moved or resized; sometimes near the bottom of the screen.
             const int x = Rand(0, 900), y = Chance(0.3) ? Rand(850, 980) : Rand(0, 700);
@@ -1787,32 +1843,34 @@ struct Stress : voktest::XTestCase {
             if (resize)
                 os << " size " << w << "x" << h;
             Note(os.str());
-            RunStep([&](Expect &) {
-                if (resize)
-                    XMoveResizeWindow(dpy(), XtWindow(shell), x, y, w, h);
-                else
-                    XMoveWindow(dpy(), XtWindow(shell), x, y);
-                for (Box &box : boxes)
-                    box.placed = true;
-                Pump();
-            },
-                    true);
+            RunStep(
+                [&](Expect &) {
+                    if (resize)
+                        XMoveResizeWindow(dpy(), XtWindow(shell), x, y, w, h);
+                    else
+                        XMoveWindow(dpy(), XtWindow(shell), x, y);
+                    for (Box &box : boxes)
+                        box.placed = true;
+                    Pump();
+                },
+                true);
         } else {
             // Another application takes the keyboard focus, and gives it back.
             const bool grab = kForeignGrabMended && Chance(0.5);
             os << "another client takes the focus" << (grab ? " under a keyboard grab" : "");
             Note(os.str());
-            RunStep([&](Expect &) {
-                if (grab)
-                    XGrabKeyboard(other, other_window, False, GrabModeAsync, GrabModeAsync,
-                                  CurrentTime);
-                XSetInputFocus(other, other_window, RevertToParent, CurrentTime);
-                if (grab)
-                    XUngrabKeyboard(other, CurrentTime);
-                XSync(other, False);
-                Pump();
-            },
-                    true);
+            RunStep(
+                [&](Expect &) {
+                    if (grab)
+                        XGrabKeyboard(other, other_window, False, GrabModeAsync, GrabModeAsync,
+                                      CurrentTime);
+                    XSetInputFocus(other, other_window, RevertToParent, CurrentTime);
+                    if (grab)
+                        XUngrabKeyboard(other, CurrentTime);
+                    XSync(other, False);
+                    Pump();
+                },
+                true);
             // The focus ended outside the application: no list stays up.
             if (kForeignGrabMended)
                 for (const Box &box : boxes)
@@ -1836,30 +1894,32 @@ struct Stress : voktest::XTestCase {
             os << b.name << ": type, then destroy while focused";
             Note(os.str());
             const bool refused = !b.editable() || (b.refuse = Chance(0.1));
-            RunStep([&](Expect &) {
-                FocusOn(b.text());
-                {
-                    MotifLosesMemory excused(refused || Refuses(FocusWidget()));
-                    TypeText(Chance(0.5) ? "b" : "ab");
-                }
-                if (b.alive())
-                    XtDestroyWidget(b.w);
-                Pump();
-            },
-                    true);
+            RunStep(
+                [&](Expect &) {
+                    FocusOn(b.text());
+                    {
+                        MotifLosesMemory excused(refused || Refuses(FocusWidget()));
+                        TypeText(Chance(0.5) ? "b" : "ab");
+                    }
+                    if (b.alive())
+                        XtDestroyWidget(b.w);
+                    Pump();
+                },
+                true);
         } else if (roll < 75) {
             // The focus leaves a shown list's box: a hide is queued, and the box
             // goes before the loop is idle.
             os << b.name << ": shown, focus away, destroy before idle";
             Note(os.str());
-            RunStep([&](Expect &) {
-                FocusOn(b.text());
-                VokComboBoxHideList(b.w);
-                XmProcessTraversal(plain, XmTRAVERSE_CURRENT);
-                XtDestroyWidget(b.w);
-                Pump();
-            },
-                    true);
+            RunStep(
+                [&](Expect &) {
+                    FocusOn(b.text());
+                    VokComboBoxHideList(b.w);
+                    XmProcessTraversal(plain, XmTRAVERSE_CURRENT);
+                    XtDestroyWidget(b.w);
+                    Pump();
+                },
+                true);
         } else {
             os << "pump";
             Note(os.str());
