@@ -895,8 +895,10 @@ struct Stress : voktest::XTestCase {
         }
         Box &b = PickBox();
         const int roll = Rand(0, 99);
-        if (roll < 40)
+        if (roll < 36)
             ItemStep(b);
+        else if (roll < 40)
+            MotifFunctionStep(b);
         else if (roll < 52)
             TextStep(b);
         else if (roll < 60)
@@ -909,6 +911,86 @@ struct Stress : voktest::XTestCase {
             LifeStep(b);
         else
             BadArgumentStep(b);
+    }
+
+    // The functions of Motif's combo box, on a Vok combo box.
+    void MotifFunctionStep(Box &b) {
+        const std::string before = TextNow(b);
+        const int selected = VokComboBoxGetSelectedPos(b.w);
+        const int n = static_cast<int>(b.items.size());
+        std::ostringstream os;
+        os << b.name << ": ";
+        const int roll = Rand(0, 99);
+        if (roll < 35) {
+            ItemArg a = PickItem(b, true);
+            const int pos = Rand(0, n + 1);
+            const bool unique = Chance(0.5);
+            os << "XmComboBoxAddItem " << Show(a.item) << " at " << pos
+               << (unique ? " unique" : "");
+            Note(os.str());
+            const bool adds = !unique || b.FirstEqual(a.item) == 0;
+            RunStep(
+                [&](Expect &) {
+                    XmComboBoxAddItem(b.w, a.s, pos, unique);
+                    if (adds)
+                        b.Insert(b.config.sorted ? b.SortedPos(a.item) : pos, {a.item});
+                },
+                false);
+            if (a.fresh)
+                XmStringFree(a.s);
+            if (b.alive())
+                Check(TextNow(b) == before && !CalledList(b, kValueChanged),
+                      std::string(b.name) + ": XmComboBoxAddItem touched the text");
+        } else if (roll < 60) {
+            const int pos = Rand(-1, n + 1);
+            os << "XmComboBoxDeletePos " << pos;
+            Note(os.str());
+            const int deleted = pos == 0 ? n : pos;
+            RunStep(
+                [&](Expect &e) {
+                    e.warnings.push_back("XmComboBoxDeletePos");
+                    XmComboBoxDeletePos(b.w, pos);
+                    if (deleted >= 1 && deleted <= n)
+                        b.ErasePos(deleted);
+                },
+                false);
+            if (b.alive() && deleted == selected && deleted >= 1 && n > 1)
+                CheckShows(b, deleted, before);
+            else if (b.alive() && deleted != selected)
+                Check(TextNow(b) == before,
+                      std::string(b.name) + ": XmComboBoxDeletePos changed the text");
+        } else if (roll < 90) {
+            ItemArg a = PickItem(b, true);
+            const bool set = Chance(0.5);
+            os << (set ? "XmComboBoxSetItem " : "XmComboBoxSelectItem ") << Show(a.item);
+            Note(os.str());
+            const int at = b.FirstEqual(a.item);
+            RunStep(
+                [&](Expect &e) {
+                    e.warnings.push_back(set ? "XmComboBoxSetItem" : "XmComboBoxSelectItem");
+                    if (set)
+                        XmComboBoxSetItem(b.w, a.s);
+                    else
+                        XmComboBoxSelectItem(b.w, a.s);
+                },
+                false);
+            if (a.fresh)
+                XmStringFree(a.s);
+            if (b.alive() && at)
+                CheckShows(b, at, before);
+            else if (b.alive())
+                Check(TextNow(b) == before && b.calls.empty(),
+                      std::string(b.name) + ": an item not in the list was selected");
+        } else {
+            os << "XmComboBoxUpdate";
+            Note(os.str());
+            RunStep([&](Expect &) { XmComboBoxUpdate(b.w); }, false);
+            if (b.alive() && selected)
+                CheckShows(b, selected, before);
+            else if (b.alive())
+                Check(TextNow(b) == before,
+                      std::string(b.name) + ": XmComboBoxUpdate without a selection");
+        }
     }
 
     // Arguments the library refuses with a warning naming the function,
