@@ -1093,8 +1093,13 @@ struct Stress : voktest::XTestCase {
         if (s.count == 0)
             return;
         std::optional<std::string> t;
-        if (!s.selected.empty())
+        if (!s.selected.empty()) {
             t = TextOf(s.items[s.selected.front() - 1]);
+            // Transferred last, an item without text leaves the text as an
+            // earlier transfer of the same step put it.
+            if (!t)
+                return;
+        }
         Check(t && *t == text, std::string(b.name) + ": read-only text \"" + text +
                                    "\" after a transfer, selected " + Show(s.selected) +
                                    (t ? " \"" + *t + "\"" : std::string(" (no text)")));
