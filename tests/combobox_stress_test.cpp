@@ -68,11 +68,11 @@ constexpr bool kForeignGrabMended = false;
 // Items with an empty text (a drop-down list of empty items only).
 constexpr bool kEmptyItemMended = false;
 // NULL items, negative counts, NULL tables, widgets that are no combo box.
-constexpr bool kBadArgumentsMended = false;
+constexpr bool kBadArgumentsMended = true;
 // XmNitems forwarded while an item is selected.
-constexpr bool kItemsWhileSelectedMended = false;
+constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
-constexpr bool kLocationCursorMended = false;
+constexpr bool kLocationCursorMended = true;
 
 constexpr int kDefaultOps = 1500;
 
@@ -1219,16 +1219,14 @@ struct Stress : voktest::XTestCase {
             Note(os.str());
             const int deleted = pos == 0 ? n : pos;
             step([&](Expect &e) {
-                e.warnings.push_back("Item(s) to be deleted are not present");
+                e.warnings.push_back(
+                    "VokComboBoxDeletePos: the list holds no item at the position");
                 VokComboBoxDeletePos(b.w, pos);
                 b.ErasePos(pos);
             });
             if (b.alive()) {
-                if (deleted == selected && !b.editable()) {
-                    if (deleted == 0)
-                        Check(TextNow(b).empty(), std::string(b.name) + ": text kept");
-                    else
-                        CheckShows(b, deleted, before);
+                if (deleted == selected && deleted >= 1 && !b.editable()) {
+                    CheckShows(b, deleted, before);
                 } else {
                     Check(TextNow(b) == before,
                           std::string(b.name) + ": DeletePos changed the text");
@@ -1269,7 +1267,8 @@ struct Stress : voktest::XTestCase {
             os << "DeleteItemsPos " << count << " at " << pos;
             Note(os.str());
             step([&](Expect &e) {
-                e.warnings.push_back("Item(s) to be deleted are not present");
+                e.warnings.push_back(
+                    "VokComboBoxDeleteItemsPos: the list holds no item at the position");
                 VokComboBoxDeleteItemsPos(b.w, count, pos);
                 for (int i = 0; i < count; ++i)
                     b.ErasePos(pos);
@@ -1380,7 +1379,8 @@ struct Stress : voktest::XTestCase {
             os << "DeleteItemsPos " << count << " at " << pos;
             Note(os.str());
             step([&](Expect &e) {
-                e.warnings.push_back("Item(s) to be deleted are not present");
+                e.warnings.push_back(
+                    "VokComboBoxDeleteItemsPos: the list holds no item at the position");
                 VokComboBoxDeleteItemsPos(b.w, count, pos);
                 for (int i = 0; i < count; ++i)
                     b.ErasePos(pos);
