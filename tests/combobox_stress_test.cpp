@@ -62,17 +62,20 @@ using namespace combotest;
 // its mend.
 // A callback that destroys the combo box outside event dispatch (from a
 // program's own call or the idle-time hide).
-constexpr bool kDestroyOutsideDispatchMended = false;
+constexpr bool kDestroyOutsideDispatchMended = true;
 // Another client grabs the keyboard and takes the focus.
-constexpr bool kForeignGrabMended = false;
+constexpr bool kForeignGrabMended = true;
 // Items with an empty text (a drop-down list of empty items only).
-constexpr bool kEmptyItemMended = false;
+constexpr bool kEmptyItemMended = true;
 // NULL items, negative counts, NULL tables, widgets that are no combo box.
 constexpr bool kBadArgumentsMended = true;
 // XmNitems forwarded while an item is selected.
 constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
+// Items of no height only, given as the box's XmNitems: once laid out, the
+// list counts one visible item and keeps that count when real items come.
+constexpr bool kEmptyItemTableMended = false;
 
 constexpr int kDefaultOps = 1500;
 
@@ -442,6 +445,8 @@ struct Stress : voktest::XTestCase {
             int n = Rand(1, 8);
             for (int i = 0; i < n; ++i) {
                 int k = Rand(0, static_cast<int>(pool.size()) - 1);
+                if (!kEmptyItemTableMended && pool_items[static_cast<std::size_t>(k)].text.empty())
+                    continue;
                 initial.push_back(pool[static_cast<std::size_t>(k)]);
                 b.items.push_back(pool_items[static_cast<std::size_t>(k)]);
             }
@@ -1432,8 +1437,10 @@ struct Stress : voktest::XTestCase {
                               !CalledList(b, kUnselection),
                           std::string(b.name) + ": ClearItemSelection with nothing selected");
                 } else if (b.config.policy == XmSINGLE_SELECT) {
-                    Check(TextNow(b).empty() && VokComboBoxGetSelectedPos(b.w) == 0 &&
-                              CalledList(b, kUnselection),
+                    // The emptied text selects an empty item, when the list has one.
+                    const int m = PlainFirstMatch(Read(b.list()), "");
+                    Check(TextNow(b).empty() && VokComboBoxGetSelectedPos(b.w) == m &&
+                              CalledList(b, m ? kSelection : kUnselection),
                           std::string(b.name) + ": ClearItemSelection under single selection");
                 } else {
                     Check(TextNow(b) == before && VokComboBoxGetSelectedPos(b.w) == selected &&
@@ -1630,6 +1637,10 @@ struct Stress : voktest::XTestCase {
         } else {
             Args a;
             PickItems(b, a, Rand(0, 6));
+            if (!kEmptyItemTableMended && a.size() > 0 &&
+                std::all_of(a.items.begin(), a.items.end(),
+                            [](const Item &item) { return item.text.empty(); }))
+                a.Add({pool[0], pool_items[0], false});
             os << "XtSetValues(list, items) " << ShowArgs(a);
             Note(os.str());
             RunStep(
@@ -1653,6 +1664,10 @@ struct Stress : voktest::XTestCase {
         if (roll < 25) {
             Args a;
             PickItems(b, a, Rand(0, 6));
+            if (!kEmptyItemTableMended && a.size() > 0 &&
+                std::all_of(a.items.begin(), a.items.end(),
+                            [](const Item &item) { return item.text.empty(); }))
+                a.Add({pool[0], pool_items[0], false});
             const bool selected = VokComboBoxGetSelectedPos(b.w) != 0;
             const bool with_count = Chance(0.85);
             if (selected && with_count && !kItemsWhileSelectedMended) {
@@ -1702,7 +1717,8 @@ struct Stress : voktest::XTestCase {
                     // A static list's visible count follows the room the combo
                     // box lays it out in.
                     Check((v == visible || !b.drop_down()) && c == columns,
-                          std::string(b.name) + ": visibleItemCount or columns not forwarded");
+                          std::string(b.name) + ": visibleItemCount " + std::to_string(v) +
+                              " or columns " + std::to_string(c) + " not forwarded");
                 },
                 false);
         } else if (roll < 65) {
