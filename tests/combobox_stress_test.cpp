@@ -73,9 +73,10 @@ constexpr bool kBadArgumentsMended = true;
 constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
-// Items of no height only, given as the box's XmNitems: once laid out, the
-// list counts one visible item and keeps that count when real items come.
-constexpr bool kEmptyItemTableMended = false;
+// A drop-down list that held only items of no height (empty strings) when it
+// was laid out counts one visible item, and keeps that count when items with
+// a height come: its visibleItemCount is not checked after that.
+constexpr bool kOneLineAfterEmptyItemsMended = false;
 
 constexpr int kDefaultOps = 1500;
 
@@ -203,13 +204,14 @@ struct Box {
     const char *name = "";
     Widget w = nullptr;
     Config config;
-    std::vector<Item> items; // the model of the list
-    bool shown = false;      // as the last dropDownCallback said
-    std::vector<Call> calls; // during the current step
-    std::string destroy_on;  // a callback list that destroys the box when called
-    bool destroyed = false;  // gone during the current step
-    bool refuse = false;     // modifyVerifyCallback refuses the changes of this step
-    bool placed = false;     // the list was shown, or the window moved, during this step
+    std::vector<Item> items;      // the model of the list
+    bool shown = false;           // as the last dropDownCallback said
+    std::vector<Call> calls;      // during the current step
+    std::string destroy_on;       // a callback list that destroys the box when called
+    bool destroyed = false;       // gone during the current step
+    bool refuse = false;          // modifyVerifyCallback refuses the changes of this step
+    bool placed = false;          // the list was shown, or the window moved, during this step
+    bool held_only_empty = false; // the list held items, all of them empty
     // sortingCallback protocol of the current insertion
     int sort_phase = 0; // 0 idle, 1 after INIT
     int sort_compares = 0;
@@ -423,6 +425,7 @@ struct Stress : voktest::XTestCase {
         c.policy = policies[Rand(0, 3)];
         b.config = c;
         b.items.clear();
+        b.held_only_empty = false;
         b.shown = false;
         b.destroy_on.clear();
         b.refuse = false;
@@ -445,8 +448,6 @@ struct Stress : voktest::XTestCase {
             int n = Rand(1, 8);
             for (int i = 0; i < n; ++i) {
                 int k = Rand(0, static_cast<int>(pool.size()) - 1);
-                if (!kEmptyItemTableMended && pool_items[static_cast<std::size_t>(k)].text.empty())
-                    continue;
                 initial.push_back(pool[static_cast<std::size_t>(k)]);
                 b.items.push_back(pool_items[static_cast<std::size_t>(k)]);
             }
@@ -678,6 +679,9 @@ struct Stress : voktest::XTestCase {
         if (!Check(actual == b.items,
                    where + "the list holds " + Show(actual) + ", the model " + Show(b.items)))
             return;
+        if (!b.items.empty() && std::all_of(b.items.begin(), b.items.end(),
+                                            [](const Item &item) { return item.text.empty(); }))
+            b.held_only_empty = true;
         // The selection within the list.
         for (std::size_t i = 0; i < s.selected.size(); ++i)
             Check(s.selected[i] >= 1 && s.selected[i] <= s.count &&
@@ -1637,10 +1641,6 @@ struct Stress : voktest::XTestCase {
         } else {
             Args a;
             PickItems(b, a, Rand(0, 6));
-            if (!kEmptyItemTableMended && a.size() > 0 &&
-                std::all_of(a.items.begin(), a.items.end(),
-                            [](const Item &item) { return item.text.empty(); }))
-                a.Add({pool[0], pool_items[0], false});
             os << "XtSetValues(list, items) " << ShowArgs(a);
             Note(os.str());
             RunStep(
@@ -1664,10 +1664,6 @@ struct Stress : voktest::XTestCase {
         if (roll < 25) {
             Args a;
             PickItems(b, a, Rand(0, 6));
-            if (!kEmptyItemTableMended && a.size() > 0 &&
-                std::all_of(a.items.begin(), a.items.end(),
-                            [](const Item &item) { return item.text.empty(); }))
-                a.Add({pool[0], pool_items[0], false});
             const bool selected = VokComboBoxGetSelectedPos(b.w) != 0;
             const bool with_count = Chance(0.85);
             if (selected && with_count && !kItemsWhileSelectedMended) {
@@ -1716,7 +1712,9 @@ struct Stress : voktest::XTestCase {
                     XtVaGetValues(b.w, XmNcolumns, &c, nullptr);
                     // A static list's visible count follows the room the combo
                     // box lays it out in.
-                    Check((v == visible || !b.drop_down()) && c == columns,
+                    Check((v == visible || !b.drop_down() ||
+                           (b.held_only_empty && !kOneLineAfterEmptyItemsMended)) &&
+                              c == columns,
                           std::string(b.name) + ": visibleItemCount " + std::to_string(v) +
                               " or columns " + std::to_string(c) + " not forwarded");
                 },
