@@ -65,8 +65,11 @@ using namespace combotest;
 constexpr bool kDestroyOutsideDispatchMended = true;
 // Another client grabs the keyboard and takes the focus.
 constexpr bool kForeignGrabMended = true;
-// Items with an empty text (a drop-down list of empty items only).
-constexpr bool kEmptyItemMended = true;
+// Items with an empty text (a drop-down list of empty items only).  Still
+// off: a list that held only empty items and then gets an item with a
+// height by a replacement or a deletion of the empty ones hangs in XmList's
+// geometry query when it is next laid out.
+constexpr bool kEmptyItemMended = false;
 // NULL items, negative counts, NULL tables, widgets that are no combo box.
 constexpr bool kBadArgumentsMended = true;
 // XmNitems forwarded while an item is selected.
