@@ -26,6 +26,7 @@
 namespace vokbench {
 void RegisterComboBoxBenchmarks();
 void RegisterDropDownBenchmarks();
+void RegisterTypeAheadBenchmarks();
 } // namespace vokbench
 
 namespace {
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
 
     vokbench::RegisterComboBoxBenchmarks();
     vokbench::RegisterDropDownBenchmarks();
+    vokbench::RegisterTypeAheadBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -10,11 +10,13 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -109,7 +111,8 @@ namespace {
 
 // Key bindings of the text field (every combo box), of a read-only text
 // field (on top of the first) and of an editable combo box's static list.
-// The action they call is registered by every creation.
+// The action they call is registered by the first creation in each application
+// context (RegisterActions below).
 char newEditTranslations[] =
     "Alt<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
     "     Meta<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
@@ -143,6 +146,36 @@ char ActionName[] = "ComboBox-Manager";
 XtActionsRec actions[] = {
     {ActionName, CBoxManager},
 };
+
+// The application contexts the action is registered in.  Xt keeps every
+// table it is given, the same one again too, so registering at every
+// creation would grow the context by a table per combo box ever made.  A
+// context is forgotten when its first display closes (the display's hook
+// object goes), before the context itself can go and its address be given
+// to a new one; a later creation registers the action again.
+std::vector<XtAppContext> &ActionContexts() {
+    static auto *contexts = new std::vector<XtAppContext>;
+    return *contexts;
+}
+
+void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetActionContext", [&] {
+        auto &contexts = ActionContexts();
+        contexts.erase(std::remove(contexts.begin(), contexts.end(),
+                                   static_cast<XtAppContext>(client_data)),
+                       contexts.end());
+    });
+}
+
+void RegisterActions(Widget w) {
+    XtAppContext app = XtWidgetToApplicationContext(w);
+    auto &contexts = ActionContexts();
+    if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
+        return;
+    XtAppAddActions(app, actions, XtNumber(actions));
+    contexts.push_back(app);
+    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetActionContext, app);
+}
 
 #define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)
 #define dummy_offset offset(dummy)
@@ -185,6 +218,8 @@ XtResource resources[] = {
      offset(show_label), XtRString, (XtPointer) "False"},
     {(String)XmNdropDownOffset, (String)XmCDropDownOffset, XtRPosition,
      sizeof(Position), offset(drop_down_offset), XtRImmediate, (XtPointer)-1},
+    {(String)XmNtypeAheadInterval, (String)XmCTypeAheadInterval, XtRInt, sizeof(int),
+     offset(type_ahead_interval), XtRImmediate, (XtPointer)0},
     // The core border width again, so that a combo box has no border unless
     // one is asked for.
     {XtNborderWidth, XtCBorderWidth, XtRDimension, sizeof(Dimension),
@@ -273,7 +308,7 @@ XtResource resources[] = {
 #undef dummy_offset
 #undef offset
 
-static_assert(XtNumber(resources) == 54);
+static_assert(XtNumber(resources) == 55);
 
 // XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
 // proposal of a size, counts the lines that fit into the proposed height by
@@ -282,10 +317,12 @@ static_assert(XtNumber(resources) == 54);
 // no spacing has a pitch of 0, and the count never ends; the scrolled window
 // asks so at its layouts, of a drop-down list at every change of its items.
 // The combo box's lists are answered here in that state: every line fits
-// into any height, so the proposal is taken and no vertical scroll bar is
-// needed.  The list measures its items only inside its query, so the state
-// is read from the items themselves; the first item with a height ends the
-// search.
+// into any height, so the proposal is taken.  The vertical scroll bar stays
+// XmList's to show or hide: XmList wants it for a list shorter than its
+// count of lines (a pitch of 0 makes each line a pixel), and taking it down
+// here undid that at every layout, which then never came to rest.  The
+// list measures its items only inside its query, so the state is read from
+// the items themselves; the first item with a height ends the search.
 XtGeometryHandler ListQueryGeometryOriginal = nullptr;
 
 bool OnlyItemsWithoutHeight(const XmListPart &lp) {
@@ -324,9 +361,6 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
         if (!CountsEndlessly(list, proposed))
             return;
         preferred->request_mode = 0;
-        const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-        if (lp.vScrollBar && XtIsManaged(reinterpret_cast<Widget>(lp.vScrollBar)))
-            XtUnmanageChild(reinterpret_cast<Widget>(lp.vScrollBar));
         answered = true;
     });
     return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
@@ -407,10 +441,14 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
+    // No geometry: the shell is the combo box's to size and place, and a
+    // loose geometry entry in the resource database reaches every shell (one
+    // of no size would end the application when the shell is realized).
     cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
                                           w, XtNwidth, 1, XtNheight, 1,
                                           XtNborderWidth, 0, XtNallowShellResize,
-                                          True, nullptr);
+                                          True, XtNgeometry, static_cast<String>(nullptr),
+                                          nullptr);
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
@@ -481,9 +519,10 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.life = new LifeToken{1, true, ++last_handle};
         cb.own_change = nullptr;
         LiveBoxes().emplace(last_handle, w);
+        cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
-        // and the list, which belong to other classes.
-        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
+        // and the list, which belong to other classes: an application action.
+        RegisterActions(w);
 
         cb.convert_label_pixmap = False;
         cb.convert_insensitive_pixmap = False;
@@ -567,11 +606,20 @@ void Destroy(Widget w) {
             cb.life = nullptr;
             Release(token);
         }
+        FreeTypeAhead(w);
+        // The label entered the pixmaps it measured into Motif's pixmap
+        // cache (XmeGetPixmapData); their records go with them, or the cache
+        // would keep one per combo box ever made.  XmDestroyPixmap drops such
+        // a record without freeing the pixmap, and ignores one it never had.
         Display *dpy = XtDisplay(w);
-        if (cb.convert_label_pixmap)
+        if (cb.convert_label_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_pixmap);
             XFreePixmap(dpy, cb.label_pixmap);
-        if (cb.convert_insensitive_pixmap)
+        }
+        if (cb.convert_insensitive_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_insensitive_pixmap);
             XFreePixmap(dpy, cb.label_insensitive_pixmap);
+        }
         if (cb.static_list)
             return;
         if (cb.pending_focus_out) {

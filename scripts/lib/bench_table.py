@@ -93,8 +93,8 @@ def main():
     out.append("*vok* is this library's combo box, *motif* Motif 2.3's XmComboBox "
                "(XmCreateDropDownComboBox; XmCreateDropDownList when read-only), *floor* the "
                "raw parts: a bare XmTextField and an override shell holding a scrolled XmList. "
-               "The workloads are described at the top of `bench/combobox_bench.cpp` and "
-               "`bench/dropdown_bench.cpp`.\n")
+               "The workloads are described at the top of `bench/combobox_bench.cpp`, "
+               "`bench/dropdown_bench.cpp` and `bench/typeahead_bench.cpp`.\n")
 
     # Targets.
     out.append("## Targets (N = 10 000 unless said)\n")
@@ -137,6 +137,11 @@ def main():
     target("resident memory per combo box ≤ motif",
            ratio(t("Memory", "", "vok", "rss_per_box"), t("Memory", "", "motif", "rss_per_box")),
            1.0)
+    target("first-letter key at 100 000 items ≤ 1.5 × floor",
+           ratio(t("TypeAheadFirst", "100000", "vok"), t("TypeAheadFirst", "100000", "floor")),
+           1.5)
+    target("two-character type-ahead at 100 000 items ≤ 1.5 × floor",
+           ratio(t("TypeAheadTwo", "100000", "vok"), t("TypeAheadTwo", "100000", "floor")), 1.5)
     for twm in ("0", "1"):
         wm = "under twm" if twm == "1" else "without a window manager"
         target(f"popup (click) to MapNotify ≤ 0.7 × motif, {wm}",
