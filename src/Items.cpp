@@ -26,9 +26,11 @@ int ItemCount(Widget list) { return Contents(list).count; }
 
 namespace {
 
-// The selected item was among those replaced from position on.
+// The selected item was among those replaced from position on.  The list
+// replaces nothing from a position below 1, and with nothing selected there
+// is no selected item to replace.
 bool Replaced(int selected, int item_count, int position) {
-    return position <= selected &&
+    return selected >= 1 && position >= 1 && position <= selected &&
            static_cast<long long>(selected) < static_cast<long long>(position) + item_count;
 }
 
