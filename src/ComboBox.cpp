@@ -9,8 +9,10 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -61,7 +63,8 @@ namespace {
 
 // Key bindings of the text field (every combo box), of a read-only text
 // field (on top of the first) and of an editable combo box's static list.
-// The action they call is registered by every creation.
+// The action they call is added to each application context once, at the
+// first creation in it.
 char newEditTranslations[] =
     "Alt<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
     "     Meta<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
@@ -343,6 +346,34 @@ void CreateList(Widget w) {
         XtOverrideTranslations(list, NewListTranslationsE);
 }
 
+// Application contexts that have the combo box's action.  Xt keeps every
+// action table added to a context (and searches them all, newest first)
+// until the context goes, so a table added for every box would grow with
+// every box made.
+std::vector<XtAppContext> &ContextsWithActions() {
+    static std::vector<XtAppContext> contexts;
+    return contexts;
+}
+
+void ForgetContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetContext",
+          [&] { std::erase(ContextsWithActions(), static_cast<XtAppContext>(client_data)); });
+}
+
+// The action must be found from the translations of the text field and the
+// list, which belong to other classes: it goes to the application context.
+void AddActions(Widget w) {
+    XtAppContext app = XtWidgetToApplicationContext(w);
+    std::vector<XtAppContext> &known = ContextsWithActions();
+    if (std::find(known.begin(), known.end(), app) != known.end())
+        return;
+    XtAppAddActions(app, actions, XtNumber(actions));
+    known.push_back(app);
+    // A context is destroyed only after its displays are closed: once one
+    // closes, a later context at the same address is given the table anew.
+    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
+}
+
 // The label's own drawing GCs, which carry the colours the label was given.
 GC LabelNormalGC(Widget label) {
     return reinterpret_cast<XmLabelWidget>(label)->label.normal_GC;
@@ -368,9 +399,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
         cb.life = new LifeToken{1, true};
-        // The action must be found from the translations of the text field
-        // and the list, which belong to other classes.
-        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
+        AddActions(w);
 
         cb.convert_label_pixmap = False;
         cb.convert_insensitive_pixmap = False;
