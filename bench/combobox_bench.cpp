@@ -154,7 +154,7 @@ class AddTrial : public Trial {
 public:
     AddTrial(Kind kind, int n, bool one_call) : kind_(kind), n_(n), one_call_(one_call), strings_(n) {}
     Sample Measure() override {
-        const int reps = Reps(n_, one_call_ ? 20000 : 2000);
+        const int reps = Reps(n_, 2000);
         Stopwatch watch;
         for (int r = 0; r < reps; ++r) {
             Box box = NewBox(kind_, g.board, true);
