@@ -82,7 +82,7 @@ class CreateDestroyTrial : public Trial {
 public:
     explicit CreateDestroyTrial(Kind kind) : kind_(kind) {}
     Sample Measure() override {
-        const int reps = Quick() ? 5 : 20;
+        const int reps = Quick() ? 5 : 40;
         Stopwatch watch;
         watch.Start();
         for (int i = 0; i < reps; ++i) {
@@ -362,7 +362,7 @@ public:
         DrainAll();
     }
     Sample Measure() override {
-        const int keys = Quick() ? 10 : 40;
+        const int keys = Quick() ? 10 : 100;
         Stopwatch watch;
         watch.Start();
         for (int i = 0; i < keys; ++i) {

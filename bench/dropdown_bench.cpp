@@ -87,7 +87,7 @@ public:
             FocusWindow();
     }
     Sample Measure() override {
-        const int reps = Quick() ? 3 : 10;
+        const int reps = Quick() ? 3 : 20;
         Stopwatch watch;
         for (int i = 0; i < reps; ++i) {
             if (popup_) {
@@ -118,7 +118,7 @@ class ListShowTrial : public DropTrial {
 public:
     ListShowTrial(Kind kind, int n) : DropTrial(kind, n) {}
     Sample Measure() override {
-        const int reps = Quick() ? 2 : 5;
+        const int reps = Quick() ? 2 : 10;
         Stopwatch watch;
         for (int i = 0; i < reps; ++i) {
             watch.Start();
@@ -145,7 +145,7 @@ public:
         DrainAll();
     }
     Sample Measure() override {
-        const int keys = Quick() ? 5 : 20;
+        const int keys = Quick() ? 5 : 40;
         Stopwatch watch;
         watch.Start();
         for (int i = 0; i < keys; ++i) {

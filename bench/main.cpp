@@ -118,7 +118,6 @@ int main(int argc, char **argv) {
 
     const int status = vokbench::RunWorkloads(options);
 
-    if (std::getenv("VOK_BENCH_KEEP")) return status;
     XtDestroyWidget(g.shell);
     XtCloseDisplay(g.dpy);
     XtDestroyApplicationContext(g.app);
