@@ -137,15 +137,23 @@ Result Run(const Workload &w, int rounds) {
             trial->Leave();
         }
         const std::size_t n = trials.size();
+        const int slices = Quick() ? 1 : std::max(w.slices, 1);
         for (int round = 0; round < rounds; ++round) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t k = (i + static_cast<std::size_t>(round)) % n;
-                at = KindName(w.kinds[k]);
-                trials[k]->Enter();
-                Sample sample = trials[k]->Measure();
-                trials[k]->Leave();
-                Record(result, w.kinds[k], sample);
+            std::vector<Sample> sums(n);
+            for (int slice = 0; slice < slices; ++slice) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t k =
+                        (i + static_cast<std::size_t>(round + slice)) % n;
+                    at = KindName(w.kinds[k]);
+                    trials[k]->Enter();
+                    Sample sample = trials[k]->Measure();
+                    trials[k]->Leave();
+                    for (const auto &[name, value] : sample)
+                        sums[k][name] += value / slices;
+                }
             }
+            for (std::size_t k = 0; k < n; ++k)
+                Record(result, w.kinds[k], sums[k]);
             ++result.rounds;
         }
         for (std::size_t k = 0; k < n; ++k) {
@@ -170,6 +178,19 @@ Result Run(const Workload &w, int rounds) {
 }
 
 } // namespace
+
+Sample PieceTimes::Result() const {
+    if (times_.empty())
+        throw std::runtime_error("a measurement of no pieces");
+    std::vector<double> sorted = times_;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    double sum = 0;
+    for (double t : sorted)
+        sum += t;
+    return {{"us", median}, {"mean_us", sum / static_cast<double>(n)}};
+}
 
 void AddWorkload(Workload workload) { Workloads().push_back(std::move(workload)); }
 

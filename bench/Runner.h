@@ -3,7 +3,8 @@
 // A workload is one piece of work measured on several kinds of box (vok,
 // motif, floor).  Each kind gets a Trial, made before the rounds and kept
 // until after them; then, round after round, every kind is measured once,
-// in an order rotated by one each round.  A ratio of two kinds is then taken
+// in an order rotated by one each round (and each slice of a round, see
+// Workload::slices).  A ratio of two kinds is then taken
 // per round, from measurements a few milliseconds apart, so that the
 // machine's drift (other jobs, frequency, the X server's state) lands in
 // both sides of it alike.  The rounds go to the JSON output as they are;
@@ -53,6 +54,10 @@ struct Workload {
     std::function<std::unique_ptr<Trial>(Kind)> trial;
     bool twm = false;       // run under twm
     int rounds = 0;         // 0: the run's count
+    // Slices of a round: each kind is measured this many times a round, the
+    // kinds in turn, and its value for the round is the mean of its slices.
+    // Short slices keep the kinds' measurements closer together in time.
+    int slices = 1;
 };
 void AddWorkload(Workload workload);
 
@@ -72,6 +77,24 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
     double total_ = 0;
+};
+
+// The times of the pieces of one measurement (keys, popups, boxes): their
+// median is the measurement, so that a piece the scheduler interrupted
+// (the machine is shared) does not move it.
+class PieceTimes {
+public:
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+    void Stop() {
+        times_.push_back(std::chrono::duration<double, std::micro>(
+                             std::chrono::steady_clock::now() - start_).count());
+    }
+    // "us", the median, and "mean_us".
+    Sample Result() const;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::vector<double> times_;
 };
 
 struct RunOptions {

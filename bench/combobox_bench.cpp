@@ -82,18 +82,18 @@ class CreateDestroyTrial : public Trial {
 public:
     explicit CreateDestroyTrial(Kind kind) : kind_(kind) {}
     Sample Measure() override {
-        const int reps = Quick() ? 5 : 40;
-        Stopwatch watch;
-        watch.Start();
+        const int reps = Quick() ? 5 : 10;
+        PieceTimes times;
         for (int i = 0; i < reps; ++i) {
+            times.Start();
             Box box = NewBox(kind_, g.board, true);
             Drain();
             if (!XtIsRealized(box.top))
                 throw std::runtime_error("the box was not realized");
             DestroyBox(box);
+            times.Stop();
         }
-        watch.Stop();
-        return {{"us", watch.us() / reps}};
+        return times.Result();
     }
 
 private:
@@ -360,17 +360,19 @@ public:
     void Enter() override {
         XmProcessTraversal(box_.text, XmTRAVERSE_CURRENT);
         DrainAll();
+        if (XmGetFocusWidget(g.shell) != box_.text)
+            throw std::runtime_error("the text field did not take the focus");
     }
     Sample Measure() override {
-        const int keys = Quick() ? 10 : 100;
-        Stopwatch watch;
-        watch.Start();
+        const int keys = Quick() ? 10 : 25;
+        PieceTimes times;
         for (int i = 0; i < keys; ++i) {
+            times.Start();
             TypeKey(NextKey());
             Drain();
+            times.Stop();
         }
-        watch.Stop();
-        return {{"us", watch.us() / keys}};
+        return times.Result();
     }
 
 protected:
@@ -398,17 +400,17 @@ public:
         }
     }
     Sample Extra() override {
+        Enter();
         if (typed_) {
             TypeKey(XK_BackSpace);
             Drain();
         }
-        Enter();
         TypeKey(select_ ? XK_1 : XK_x);
         Drain();
         typed_ = true;
         const std::string want = select_ ? "Item 000001" : "Item 00000x";
         if (TextOf(box_.text) != want)
-            throw std::runtime_error("the keys did not reach the text field");
+            throw std::runtime_error("the keys did not reach the text field: \"" + TextOf(box_.text) + "\"");
         if (kind_ != Kind::Motif && FirstSelected(box_.list) != (select_ ? 1 : 0))
             throw std::runtime_error("the selection does not follow the text");
         return {};
@@ -497,32 +499,34 @@ constexpr int kSizes[] = {100, 1000, 10000, 100000};
 const std::vector<Kind> kAll = {Kind::Vok, Kind::Motif, Kind::Floor};
 
 template <typename T, typename... Args>
-void Add(const std::string &name, int n, std::vector<Kind> kinds, Args... args) {
+void Add(const std::string &name, int n, int slices, std::vector<Kind> kinds, Args... args) {
     AddWorkload({name, n ? std::to_string(n) : std::string(), std::move(kinds),
                  [=](Kind kind) -> std::unique_ptr<Trial> {
                      return std::make_unique<T>(kind, args...);
-                 }});
+                 },
+                 false, 0, slices});
 }
 
 } // namespace
 
 void RegisterComboBoxWorkloads() {
-    Add<CreateDestroyTrial>("CreateDestroy", 0, kAll);
-    Add<MemoryTrial>("Memory", 0, kAll);
+    // Workloads of many short pieces measure four slices a round.
+    Add<CreateDestroyTrial>("CreateDestroy", 0, 4, kAll);
+    Add<MemoryTrial>("Memory", 0, 1, kAll);
     for (int n : kSizes)
         // Motif's XmComboBoxAddItem takes some 17 s for 100 000 items.
-        Add<AddTrial>("AddOneByOne", n, n < 100000 ? kAll : std::vector{Kind::Vok, Kind::Floor},
+        Add<AddTrial>("AddOneByOne", n, 1, n < 100000 ? kAll : std::vector{Kind::Vok, Kind::Floor},
                       n, false);
     for (int n : kSizes)
-        Add<AddTrial>("AddInOneCall", n, kAll, n, true);
+        Add<AddTrial>("AddInOneCall", n, 1, kAll, n, true);
     for (int n : kSizes)
-        Add<SortedInsertTrial>("SortedInsert", n, {Kind::Vok, Kind::Floor}, n);
+        Add<SortedInsertTrial>("SortedInsert", n, 1, {Kind::Vok, Kind::Floor}, n);
     for (int n : kSizes)
-        Add<KeystrokeTrial>("Keystroke", n, kAll, n, false);
+        Add<KeystrokeTrial>("Keystroke", n, 4, kAll, n, false);
     for (int n : kSizes)
-        Add<KeystrokeTrial>("KeystrokeSelect", n, kAll, n, true);
+        Add<KeystrokeTrial>("KeystrokeSelect", n, 4, kAll, n, true);
     for (int n : kSizes)
-        Add<FirstLetterTrial>("FirstLetter", n, kAll, n);
+        Add<FirstLetterTrial>("FirstLetter", n, 4, kAll, n);
 }
 
 } // namespace vokbench

@@ -87,26 +87,26 @@ public:
             FocusWindow();
     }
     Sample Measure() override {
-        const int reps = Quick() ? 3 : 20;
-        Stopwatch watch;
+        const int reps = Quick() ? 3 : 5;
+        PieceTimes times;
         for (int i = 0; i < reps; ++i) {
             if (popup_) {
-                watch.Start();
+                times.Start();
                 Require(Up(click_), "pop up");
-                watch.Stop();
+                times.Stop();
                 DrainAll();
                 Require(Down(click_), "pop down");
                 DrainAll();
             } else {
                 Require(Up(click_), "pop up");
                 DrainAll();
-                watch.Start();
+                times.Start();
                 Require(Down(click_), "pop down");
-                watch.Stop();
+                times.Stop();
                 DrainAll();
             }
         }
-        return {{"us", watch.us() / reps}};
+        return times.Result();
     }
 
 private:
@@ -118,20 +118,20 @@ class ListShowTrial : public DropTrial {
 public:
     ListShowTrial(Kind kind, int n) : DropTrial(kind, n) {}
     Sample Measure() override {
-        const int reps = Quick() ? 2 : 10;
-        Stopwatch watch;
+        const int reps = Quick() ? 2 : 3;
+        PieceTimes times;
         for (int i = 0; i < reps; ++i) {
-            watch.Start();
+            times.Start();
             ClickArrow(box_);
             const bool shown = WaitForAll(
                 {{MapNotify, XtWindow(box_.popup)}, {Expose, XtWindow(box_.list)}});
-            watch.Stop();
+            times.Stop();
             Require(shown, "show");
             DrainAll();
             Require(Down(true), "pop down");
             DrainAll();
         }
-        return {{"us", watch.us() / reps}};
+        return times.Result();
     }
 };
 
@@ -145,15 +145,15 @@ public:
         DrainAll();
     }
     Sample Measure() override {
-        const int keys = Quick() ? 5 : 40;
-        Stopwatch watch;
-        watch.Start();
+        const int keys = Quick() ? 5 : 10;
+        PieceTimes times;
         for (int i = 0; i < keys; ++i) {
+            times.Start();
             TypeKey(XK_Page_Down);
             Drain();
+            times.Stop();
         }
-        watch.Stop();
-        return {{"us", watch.us() / keys}};
+        return times.Result();
     }
     void Leave() override {
         Require(Down(true), "pop down");
@@ -175,7 +175,7 @@ void Add(const std::string &name, std::string arg, std::vector<Kind> kinds, bool
                  [=](Kind kind) -> std::unique_ptr<Trial> {
                      return std::make_unique<T>(kind, args...);
                  },
-                 twm});
+                 twm, 0, 4});
 }
 
 } // namespace

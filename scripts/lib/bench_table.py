@@ -308,23 +308,27 @@ def main():
                    f"type a key, destroy it: {int(cycles)} cycles of each kind, in "
                    f"{soak['rounds']} alternating chunks, in {soak['seconds']:.0f} s. Heap in "
                    "use (mallinfo2) and resident memory after malloc_trim, before and after "
-                   "each chunk; the growth is the sum over a kind's own chunks.\n")
-        out.append("| kind | time per cycle | heap growth | per cycle | resident growth | "
-                   "per cycle |")
+                   "each chunk, the growth divided by the chunk's cycles.\n")
+        out.append("| kind | time per cycle | heap per cycle (middle half) | resident per cycle "
+                   "(middle half) | heap growth, all chunks | resident growth, all chunks |")
         out.append("|---|---|---|---|---|---|")
         for kind in ("vok", "motif"):
             v = soak["kinds"][kind]
-            n = sum(v["cycles"])
             heap = sum(a - b for a, b in zip(v["heap_after"], v["heap_before"]))
             rss = sum(a - b for a, b in zip(v["rss_after"], v["rss_before"]))
-            out.append(f"| {kind} | {fmt_time(quantile(v['us'], 0.5))} | {fmt_bytes(heap)} | "
-                       f"{heap / n:.1f} B | {fmt_bytes(rss)} | {rss / n:.1f} B |")
+            out.append(f"| {kind} | {fmt_time(quantile(v['us'], 0.5))} | "
+                       f"{fmt_spread(Spread(v['heap_per_cycle']), 1)} B | "
+                       f"{fmt_spread(Spread(v['rss_per_cycle']), 1)} B | {fmt_bytes(heap)} | "
+                       f"{fmt_bytes(rss)} |")
+        out.append("")
+        out.append("The chunks' medians are the measure: a one-off jump of the heap (some "
+                   "800 KiB, once a run) lands whole in the chunk of whichever kind runs then, "
+                   "and in its sum.\n")
         v0, v1 = soak["kinds"]["vok"], soak["kinds"]["motif"]
         heap0 = min(v0["heap_before"][0], v1["heap_before"][0])
         rss0 = min(v0["rss_before"][0], v1["rss_before"][0])
         heap1 = max(v0["heap_after"][-1], v1["heap_after"][-1])
         rss1 = max(v0["rss_after"][-1], v1["rss_after"][-1])
-        out.append("")
         out.append(f"The process before the first chunk and after the last: heap in use "
                    f"{fmt_bytes(heap0)} → {fmt_bytes(heap1)}, resident {fmt_bytes(rss0)} → "
                    f"{fmt_bytes(rss1)}.\n")
