@@ -2,6 +2,7 @@
 // children, realize and destroy.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
@@ -405,6 +406,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.convert_insensitive_pixmap = False;
         cb.last_selection = 0;
         cb.in_init = True;
+        // Motif's combo box type decides over editable and staticList.
+        MotifInitialize(w, args, num_args ? *num_args : 0);
 
         if (!cb.static_list) {
             cb.ancestor_shell = NearestShell(w);

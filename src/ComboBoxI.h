@@ -14,6 +14,8 @@
 //   Desktop.cpp    the monitor under a combo box, the list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
+//   MotifCompat.cpp  Motif's combo box resources and functions, for programs
+//                  written for Motif's combo box (MotifCompatI.h)
 #pragma once
 
 #include <Vok/ComboBoxP.h>

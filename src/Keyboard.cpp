@@ -13,6 +13,7 @@
 // are forwarded to the combo box's own callback lists.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -162,7 +163,7 @@ void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) 
         case 's': ShowHideDropDownList(combo, event, !cb.list_visible); break;
         case 'h': ShowHideDropDownList(combo, event, False); break;
         case 'c': Cancel(combo, event); break;
-        case 'a': CommitSelection(combo, event, False); break;
+        case 'a': if (!MotifActivate(combo, event)) CommitSelection(combo, event, False); break;
         case 'S': CommitSelection(combo, event, True); break;
         case 'u': Navigate(combo, event, Move::Up); break;
         case 'd': Navigate(combo, event, Move::Down); break;
@@ -206,7 +207,7 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
         std::string inserted(block->ptr, static_cast<std::size_t>(block->length));
         if (inserted.size() > 1)
             SelectText(w, inserted);
-        else
+        else if (MotifQuickNavigate(w))
             FirstLetterSearch(w, static_cast<unsigned char>(inserted[0]), record->event);
     });
 }

@@ -13,6 +13,7 @@
 #define XTSTRINGDEFINES
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/ScrolledW.h>
 
@@ -283,6 +284,8 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             redisplay = False;
             DoLayout(new_w);
         }
+
+        MotifSetValues(new_w, args, count);
     });
     return redisplay;
 }
@@ -305,6 +308,7 @@ void GetValuesAlmost(Widget w, ArgList args, Cardinal *num_args) {
                 XtGetValues(Target(cb, *row), &args[i], 1);
             }
         }
+        MotifGetValues(w, args, count);
     });
 }
 

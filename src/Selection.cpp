@@ -10,6 +10,7 @@
 // "activate" key.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -113,6 +114,7 @@ void CallSelectionCBL(Widget w, XEvent *event) {
     record.event = event;
     record.value = ListItems(cb.list_ctrl)[pos - 1];
     record.index = pos;
+    MotifSelectionRecord(w, record);
     XtCallCallbacks(w, XmNselectionCallback, &record);
 }
 
@@ -142,10 +144,11 @@ void ListSelectionCallback(Widget, XtPointer client_data, XtPointer call_data) {
         char activate[] = "a", select[] = "S";
         String params[1] = {event ? activate : select};
         Cardinal num_params = 1;
+        const Widget focus = XmGetFocusWidget(w);
         // The user's choice commits exactly as the activate key does in
         // the text field; a program's selection commits without an event.
         CBoxManager(cb.edit_ctrl, event, params, &num_params);
-        if (event && !(cb.static_list && cb.editable))
+        if (event && !(cb.static_list && cb.editable) && MotifMayRefocus(w, focus))
             XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
     });
 }

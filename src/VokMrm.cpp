@@ -53,6 +53,16 @@ Cardinal VokMrmInitialize(void) {
     return status;
 }
 
+Cardinal VokMrmRegisterXmComboBox(void) {
+    // Mrm finds the creation function of UIL's built-in classes by the
+    // creation procedure's name: registered under XmCreateComboBox, Vok's
+    // replaces whatever libMrm was bound to.
+    return MrmRegisterClass(
+        0, nullptr, const_cast<String>("XmCreateComboBox"),
+        reinterpret_cast<MrmCreator>(reinterpret_cast<void (*)()>(&VokCreateComboBox)),
+        vokComboBoxWidgetClass);
+}
+
 Widget VokCreateCanvus(Widget parent, String name, ArgList args, Cardinal num_args) {
     return XtCreateWidget(name, canvusWidgetClass, parent, args, num_args);
 }

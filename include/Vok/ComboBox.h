@@ -50,6 +50,12 @@
  * box in resource files (by its name or by the class VokComboBox); they
  * take effect at creation.  See VokComboBox(3).
  *
+ * Motif's combo box resources (comboBoxType, positionMode, selectedPosition,
+ * selectedItem, textField, list, renderTable, matchBehavior, arrowSize,
+ * arrowSpacing, highlightThickness) are understood too, and a box created
+ * with comboBoxType or positionMode behaves as Motif's: see
+ * VokMotifComboBox(3).
+ *
  * Link with -lVok before -lXm: libXm exports an XmCreateComboBox of its
  * own, and the first library on the link line wins.
  */
@@ -342,6 +348,17 @@ VOK_EXPORT void VokComboBoxClearItemSelection(Widget w);
  * callback, when the list already is in that state or is a static list. */
 VOK_EXPORT void VokComboBoxShowList(Widget w);
 VOK_EXPORT void VokComboBoxHideList(Widget w);
+
+/* Motif's combo box functions, declared as <Xm/ComboBox.h> declares them,
+ * for programs written for Motif's combo box.  On a Vok combo box they act
+ * as Motif documents them (positions 1-based, 0: the last item, whatever
+ * the position mode); any other widget goes, unchanged, to the next library
+ * that defines the name (libXm).  See VokMotifComboBox(3). */
+VOK_EXPORT void XmComboBoxAddItem(Widget widget, XmString item, int pos, Boolean unique);
+VOK_EXPORT void XmComboBoxDeletePos(Widget widget, int pos);
+VOK_EXPORT void XmComboBoxSelectItem(Widget widget, XmString item);
+VOK_EXPORT void XmComboBoxSetItem(Widget widget, XmString item);
+VOK_EXPORT void XmComboBoxUpdate(Widget widget);
 
 #ifdef __cplusplus
 }

@@ -81,6 +81,18 @@ typedef struct {
     Pixmap label_insensitive_pixmap;  /* owned while convert_insensitive_pixmap */
     XtArgVal dummy;                   /* storage of the forwarded resources */
     XtPointer life;                   /* liveness token; marked dead by destroy */
+
+    /* Motif's combo box resources, for programs written for Motif's box */
+    Boolean motif_mode;               /* created with comboBoxType or positionMode */
+    unsigned char combo_box_type;     /* XmNcomboBoxType given at creation */
+    unsigned char position_mode;      /* XmZERO_BASED or XmONE_BASED */
+    unsigned char match_behavior;     /* XmQUICK_NAVIGATE or XmNONE */
+    Dimension arrow_size;             /* as set; XmINVALID_DIMENSION: never set */
+    Dimension arrow_spacing;          /* as set, or Motif's default */
+    Dimension highlight_thickness;    /* as set, or Motif's default */
+    int motif_position;               /* creation's selectedPosition, list-based; -1 none */
+    XmString motif_item;              /* creation's selectedItem; read during creation only */
+    Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {

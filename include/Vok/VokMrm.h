@@ -40,6 +40,18 @@ extern "C" {
  * the same functions again. */
 VOK_EXPORT Cardinal VokMrmInitialize(void);
 
+/* UIL's built-in XmComboBox objects.  VokMrmInitialize leaves them to Mrm,
+ * which creates them through the XmCreateComboBox that libMrm was bound to
+ * when the program was loaded: libXm's (Motif's combo box) when libXm comes
+ * before libVok in the program's lookup order, as with the link line above
+ * under the linker's --as-needed (Debian's default) in a program that uses
+ * no libVok name itself.  VokMrmRegisterXmComboBox registers Vok's creation
+ * function under that procedure name: from then on every UIL XmComboBox
+ * object is created as a Vok combo box, in any link order.  Call it after
+ * MrmInitialize and before the first fetch.  Returns MrmSUCCESS or
+ * MrmFAILURE. */
+VOK_EXPORT Cardinal VokMrmRegisterXmComboBox(void);
+
 /* Creates an unmanaged Canvus, like the XmCreate functions of Motif's own
  * widgets: XtCreateWidget on canvusWidgetClass.  Mrm calls it for UIL
  * objects of "user_defined procedure VokCreateCanvus"; programs may call

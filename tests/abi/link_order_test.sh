@@ -16,7 +16,9 @@
 # tests/abi/probe.uil is compiled with the installed Vok.uil (found through
 # vok-mrm.pc's uildir, or the package's Vok_UIL_INCLUDE_DIR), and
 # tests/abi/mrm_probe.c, linked through vok-mrm.pc or Vok::VokMrm, must
-# fetch a combo box and a Canvus from it.  The combo box probe, which uses
+# fetch a combo box and a Canvus from it; tests/abi/mrm_xmcombo_probe.c
+# fetches UIL's built-in XmComboBox from tests/abi/xmcombo_probe.uil,
+# without and with VokMrmRegisterXmComboBox.  The combo box probe, which uses
 # no Mrm, must not have libMrm among its libraries.
 #
 # Everything lives in a fresh temporary directory, removed on exit with the
@@ -52,6 +54,28 @@ mrm_probe() {
     local status=0
     "$1" "$2" || status=$?
     ((status == 0)) || fail "$(basename "$1") exited with status $status"
+}
+
+# UIL's XmComboBox.  With VokMrmInitialize alone, Mrm creates it through
+# the XmCreateComboBox that libMrm is bound to, which the program's lookup
+# order decides: under --as-needed the program, which names nothing of
+# libVok, does not need libVok itself, libXm comes first and it is Motif's;
+# a link without --as-needed (as gcc's sanitizer builds link) keeps -lVok
+# before -lXm and it is Vok's.  Once VokMrmRegisterXmComboBox has
+# registered Vok's creation function, it is Vok's in either case.
+xmcombo_probe() {
+    local unregistered=motif expected
+    if objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }' | grep -q '^libVok\.so'; then
+        unregistered=vok
+    fi
+    local run
+    for run in "alone $unregistered" "register vok"; do
+        echo "--- $(basename "$1") $(basename "$2") $run"
+        local status=0
+        # shellcheck disable=SC2086 # two words
+        "$1" "$2" $run || status=$?
+        ((status == 0)) || fail "$(basename "$1") $run exited with status $status"
+    done
 }
 
 # Runs a probe and checks what XmCreateComboBox made.
@@ -103,6 +127,14 @@ pkg-config)
         "$cc" -std=c99 -Wall -Wextra "${extra_cflags[@]}" "$src/tests/abi/mrm_probe.c" \
             -o "$work/mrm_probe" $mrm_cflags $mrm_libs
         mrm_probe "$work/mrm_probe" "$work/probe.uid"
+
+        # UIL's own XmComboBox, in a program that names nothing of libVok.
+        uil -o "$work/xmcombo_probe.uid" "$src/tests/abi/xmcombo_probe.uil" ||
+            fail "uil did not compile xmcombo_probe.uil"
+        # shellcheck disable=SC2086
+        "$cc" -std=c99 -Wall -Wextra "${extra_cflags[@]}" "$src/tests/abi/mrm_xmcombo_probe.c" \
+            -o "$work/mrm_xmcombo_probe" $mrm_cflags $mrm_libs
+        xmcombo_probe "$work/mrm_xmcombo_probe" "$work/xmcombo_probe.uid"
     fi
     ;;
 cmake)
@@ -120,6 +152,7 @@ cmake)
     if [[ $mrm == ON ]]; then
         grep -E '\-o mrm_probe ' "$work/consumer.log" || true
         mrm_probe "$work/consumer/mrm_probe" "$work/consumer/probe.uid"
+        xmcombo_probe "$work/consumer/mrm_xmcombo_probe" "$work/consumer/xmcombo_probe.uid"
     fi
     ;;
 *)

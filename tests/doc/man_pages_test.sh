@@ -5,7 +5,8 @@
 #   - every name the libraries export is named in the text of a page;
 #   - every exported function has a page of its own name, or one that
 #     sources the page describing it, so that `man NAME` finds it
-#     (XmCreateComboBox excepted: that page is Motif's own), and each of
+#     (XmCreateComboBox and the five XmComboBox functions excepted: those
+#     pages are Motif's own, and VokMotifComboBox(3) names them), and each of
 #     the latter is linked (.BR NAME (3)) from a page;
 #   - every Vok page that a page refers to is installed, and so is every
 #     page of doc/man.
@@ -30,7 +31,7 @@ problem() {
 }
 
 # Names whose page of that name belongs to Motif: an alias would replace it.
-motif_pages='^(XmCreateComboBox)$'
+motif_pages='^(XmCreateComboBox|XmComboBoxAddItem|XmComboBoxDeletePos|XmComboBoxSelectItem|XmComboBoxSetItem|XmComboBoxUpdate)$'
 
 cmake --install "$build" --component man --prefix "$work/prefix" >/dev/null
 mandir=$(find "$work/prefix" -type d -path '*/man/man3' | head -n1)

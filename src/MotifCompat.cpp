@@ -1,0 +1,542 @@
+// Vok combo box: programs written for Motif's own combo box.
+//
+// A program linked with -lVok before -lXm creates a Vok combo box at every
+// XmCreateComboBox, also where the code was written for Motif's XmComboBox.
+// This unit gives such code what it relies on: Motif's resources translated
+// into the combo box's own at creation, set-values and get-values (through
+// one entry each), Motif's behaviour for boxes created with comboBoxType or
+// positionMode, and the five XmComboBox functions, which hand any widget
+// that is not a Vok combo box on to the next definition of their name
+// (libXm's).
+//
+// Motif's resources are no rows of the class's resource list, whose
+// defaults they would change: creation fetches them with
+// XtGetApplicationResources on the widget (resource files and creation
+// arguments alike), set-values scans its arguments, and the get-values hook
+// writes them to the callers' addresses.
+
+#include "MotifCompatI.h"
+
+#include <Xm/ComboBox.h>
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace vok {
+namespace {
+
+constexpr unsigned char kUnset = 0xFF;
+// Motif's values, of two different enumerations in its headers.
+constexpr unsigned char kNone = XmNONE;
+constexpr unsigned char kQuickNavigate = XmQUICK_NAVIGATE;
+constexpr int kNoPosition = INT_MIN;
+char kNoItem; // its address marks a selectedItem nobody gave
+
+// What creation reads; the defaults mark what nobody gave.
+struct Fetched {
+    unsigned char type;
+    unsigned char mode;
+    unsigned char match;
+    Dimension arrow_size;
+    Dimension arrow_spacing;
+    Dimension highlight;
+    int position;
+    XmString item;
+    XmRenderTable render_table;
+};
+
+#define fetched(field) XtOffsetOf(Fetched, field)
+// Xt compiles this table in place on first use: it stays mutable.
+XtResource MotifResources[] = {
+    {XmNcomboBoxType, XmCComboBoxType, XmRComboBoxType, sizeof(unsigned char), fetched(type),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNpositionMode, XmCPositionMode, XmRPositionMode, sizeof(unsigned char), fetched(mode),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNmatchBehavior, XmCMatchBehavior, XmRMatchBehavior, sizeof(unsigned char), fetched(match),
+     XtRImmediate, (XtPointer)kUnset},
+    {XmNarrowSize, XmCArrowSize, XtRDimension, sizeof(Dimension), fetched(arrow_size), XtRImmediate,
+     (XtPointer)XmINVALID_DIMENSION},
+    {XmNarrowSpacing, XmCArrowSpacing, XtRDimension, sizeof(Dimension), fetched(arrow_spacing),
+     XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
+    {XmNhighlightThickness, XmCHighlightThickness, XtRDimension, sizeof(Dimension),
+     fetched(highlight), XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
+    {XmNselectedPosition, XmCSelectedPosition, XtRInt, sizeof(int), fetched(position), XtRImmediate,
+     (XtPointer)(long)kNoPosition},
+    {XmNselectedItem, XmCSelectedItem, XmRXmString, sizeof(XmString), fetched(item), XtRImmediate,
+     (XtPointer)&kNoItem},
+    {XmNrenderTable, XmCRenderTable, XmRRenderTable, sizeof(XmRenderTable), fetched(render_table),
+     XtRImmediate, nullptr},
+};
+#undef fetched
+
+// Motif's defaults where the combo box has no counterpart.
+constexpr Dimension kMotifArrowSpacing = 2; // Motif's own margin width
+constexpr Dimension kMotifHighlight = 2;
+
+bool Named(const Arg &arg, const char *name) {
+    return arg.name != nullptr && std::strcmp(arg.name, name) == 0;
+}
+
+void Warn(Widget w, const char *type, const char *message) {
+    XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w), const_cast<String>(type),
+                    const_cast<String>("VokComboBox"), const_cast<String>(message), nullptr,
+                    nullptr);
+}
+
+bool ValidType(unsigned char type) {
+    return type == XmCOMBO_BOX || type == XmDROP_DOWN_COMBO_BOX || type == XmDROP_DOWN_LIST;
+}
+
+// The type the box is, whatever made it so.
+unsigned char TypeOf(const VokComboBoxPart &cb) {
+    if (cb.static_list)
+        return XmCOMBO_BOX;
+    return cb.editable ? XmDROP_DOWN_COMBO_BOX : XmDROP_DOWN_LIST;
+}
+
+// Motif allows the first-letter jump on read-only boxes only.
+unsigned char CheckedMatch(Widget w, unsigned char match) {
+    if (match == XmQUICK_NAVIGATE && Part(w).editable) {
+        Warn(w, "matchBehavior",
+             "XmQUICK_NAVIGATE is only valid for read-only combo boxes (XmDROP_DOWN_LIST)");
+        return kNone;
+    }
+    return match == kQuickNavigate ? kQuickNavigate : kNone;
+}
+
+int ItemCount(Widget list) {
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    return count;
+}
+
+// List positions (1-based, 0 for none) to the box's numbering and back.
+int ToCaller(const VokComboBoxPart &cb, int list_pos) {
+    if (cb.position_mode == XmZERO_BASED)
+        return list_pos > 0 ? list_pos - 1 : 0;
+    return list_pos;
+}
+int FromCaller(const VokComboBoxPart &cb, int pos) {
+    return cb.position_mode == XmZERO_BASED ? pos + 1 : pos;
+}
+
+// Reports the selected item at list_pos to the selection callback with a
+// NULL event, as Motif's box does when a program changes its selection.
+// Only boxes written for Motif's box, and never during creation.
+void NotifyProgramSelection(Widget w, int list_pos) {
+    VokComboBoxPart &cb = Part(w);
+    if (!cb.motif_mode || cb.in_init || list_pos <= 0)
+        return;
+    XmStringTable items = nullptr;
+    XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+    VokComboBoxSelectionCallbackStruct record{};
+    record.reason = XmCR_SELECT;
+    record.event = nullptr;
+    record.value = items[list_pos - 1];
+    record.index = ToCaller(cb, list_pos);
+    CallOut(w, XmNselectionCallback, &record);
+}
+
+// Selects the item at list_pos and shows it; outside the list nothing is
+// selected and the text stays, as in Motif.  True when an item was selected.
+bool SelectListPos(Widget w, int list_pos) {
+    VokComboBoxPart &cb = Part(w);
+    if (list_pos < 1 || list_pos > ItemCount(cb.list_ctrl)) {
+        XmListDeselectAllItems(cb.list_ctrl);
+        cb.last_selection = 0;
+        return false;
+    }
+    TransferToEditCtrl(w, list_pos, False);
+    return true;
+}
+
+void SetSelectedPosition(Widget w, int list_pos) {
+    // Showing the item calls the application's valueChangedCallback.
+    Liveness life(w);
+    if (SelectListPos(w, list_pos) && life.Alive())
+        NotifyProgramSelection(w, list_pos);
+}
+
+// An item of the list is selected; any other becomes the text with nothing
+// selected, and NULL empties the text.
+void SetSelectedItem(Widget w, XmString item) {
+    VokComboBoxPart &cb = Part(w);
+    const int pos = item ? XmListItemPos(cb.list_ctrl, item) : 0;
+    if (pos > 0) {
+        SetSelectedPosition(w, pos);
+        return;
+    }
+    XmListDeselectAllItems(cb.list_ctrl);
+    cb.last_selection = 0;
+    XtPtr<char> text = ItemText(item);
+    VokComboBoxSetString(w, text ? text.get() : const_cast<char *>(""));
+}
+
+void SetFontList(Widget w, XmFontList fonts) {
+    VokComboBoxPart &cb = Part(w);
+    cb.font_list = fonts;
+    if (cb.list_ctrl)
+        XtVaSetValues(cb.list_ctrl, XmNfontList, fonts, nullptr);
+    if (cb.edit_ctrl)
+        XtVaSetValues(cb.edit_ctrl, XmNfontList, fonts, nullptr);
+}
+
+// The text field's content as a compound string of the caller's own.
+XmString SelectedItemCopy(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
+    const char *shown = text ? text.get() : "";
+    if (int pos = VokComboBoxGetSelectedPos(w); pos > 0) {
+        XmStringTable items = nullptr;
+        XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+        XtPtr<char> item = ItemText(items[pos - 1]);
+        if (item && std::strcmp(item.get(), shown) == 0)
+            return XmStringCopy(items[pos - 1]);
+    }
+    return XmStringCreateLocalized(const_cast<char *>(shown));
+}
+
+// Whether focus is w or one of its descendants (its drop-down list too).
+bool Inside(Widget w, Widget focus) {
+    for (; focus; focus = XtParent(focus))
+        if (focus == w)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
+    VokComboBoxPart &cb = Part(w);
+    // Motif registers the converters of its combo box's types there.
+    XtInitializeWidgetClass(xmComboBoxWidgetClass);
+    Fetched f{};
+    XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
+
+    cb.motif_mode = f.type != kUnset || f.mode != kUnset;
+    if (f.type != kUnset && !ValidType(f.type)) {
+        Warn(w, "comboBoxType", "invalid XmNcomboBoxType: XmCOMBO_BOX used");
+        f.type = XmCOMBO_BOX;
+    }
+    if (f.mode != kUnset && f.mode != XmZERO_BASED && f.mode != XmONE_BASED) {
+        Warn(w, "positionMode", "invalid XmNpositionMode: XmZERO_BASED used");
+        f.mode = XmZERO_BASED;
+    }
+    if (f.type != kUnset) {
+        // The type decides over editable and staticList.
+        cb.editable = f.type != XmDROP_DOWN_LIST;
+        cb.static_list = f.type == XmCOMBO_BOX;
+    }
+    cb.combo_box_type = TypeOf(cb);
+    // Boxes of Vok's own interface count from 1; Motif's from 0 by default.
+    if (f.mode != kUnset)
+        cb.position_mode = f.mode;
+    else
+        cb.position_mode = cb.motif_mode ? XmZERO_BASED : XmONE_BASED;
+    cb.match_behavior = f.match != kUnset ? CheckedMatch(w, f.match)
+                        : cb.editable     ? kNone
+                                          : kQuickNavigate;
+    cb.arrow_size = f.arrow_size;
+    cb.arrow_spacing =
+        f.arrow_spacing != XmINVALID_DIMENSION ? f.arrow_spacing : kMotifArrowSpacing;
+    cb.highlight_thickness = f.highlight != XmINVALID_DIMENSION ? f.highlight : kMotifHighlight;
+    // A render table wins over a font list, as in Motif.
+    if (f.render_table)
+        cb.font_list = f.render_table;
+    cb.motif_position = f.position != kNoPosition ? FromCaller(cb, f.position) : -1;
+    cb.motif_item_given = f.item != reinterpret_cast<XmString>(&kNoItem);
+    cb.motif_item = cb.motif_item_given ? f.item : nullptr;
+}
+
+void MotifSetValues(Widget w, ArgList args, Cardinal num_args) {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.in_init) {
+        // Creation sets values more than once, the last time with the
+        // creation arguments and so the items: each time the selection read
+        // at creation goes on the items there are.  An item wins over a
+        // position, as the text it names is shown; a box written for
+        // Motif's shows its first item when given neither, as Motif's does.
+        if (cb.motif_item_given)
+            SetSelectedItem(w, cb.motif_item);
+        else if (cb.motif_position >= 0)
+            SelectListPos(w, cb.motif_position);
+        else if (cb.motif_mode && ItemCount(cb.list_ctrl) > 0)
+            SelectListPos(w, 1);
+        return;
+    }
+    Liveness life(w);
+    for (Cardinal i = 0; i < num_args && life.Alive(); ++i) {
+        const Arg &arg = args[i];
+        if (Named(arg, XmNcomboBoxType))
+            Warn(w, "comboBoxType", "XmNcomboBoxType cannot be changed by XtSetValues");
+        else if (Named(arg, XmNpositionMode))
+            Warn(w, "positionMode", "XmNpositionMode cannot be changed after creation");
+        else if (Named(arg, XmNmatchBehavior))
+            cb.match_behavior = CheckedMatch(w, static_cast<unsigned char>(arg.value));
+        else if (Named(arg, XmNarrowSize))
+            cb.arrow_size = static_cast<Dimension>(arg.value);
+        else if (Named(arg, XmNarrowSpacing))
+            cb.arrow_spacing = static_cast<Dimension>(arg.value);
+        else if (Named(arg, XmNhighlightThickness))
+            cb.highlight_thickness = static_cast<Dimension>(arg.value);
+        else if (Named(arg, XmNrenderTable))
+            SetFontList(w, reinterpret_cast<XmFontList>(arg.value));
+        else if (Named(arg, XmNselectedPosition))
+            SetSelectedPosition(w, FromCaller(cb, static_cast<int>(arg.value)));
+        else if (Named(arg, XmNselectedItem))
+            SetSelectedItem(w, reinterpret_cast<XmString>(arg.value));
+    }
+}
+
+void MotifGetValues(Widget w, ArgList args, Cardinal num_args) {
+    VokComboBoxPart &cb = Part(w);
+    for (Cardinal i = 0; i < num_args; ++i) {
+        const Arg &arg = args[i];
+        auto *to = reinterpret_cast<void *>(arg.value);
+        if (to == nullptr)
+            continue;
+        if (Named(arg, XmNcomboBoxType)) {
+            *static_cast<unsigned char *>(to) = cb.combo_box_type;
+        } else if (Named(arg, XmNpositionMode)) {
+            *static_cast<unsigned char *>(to) = cb.position_mode;
+        } else if (Named(arg, XmNmatchBehavior)) {
+            *static_cast<unsigned char *>(to) = cb.match_behavior;
+        } else if (Named(arg, XmNarrowSize)) {
+            // Unset: the arrow's width, and none beside a static list.
+            Dimension size = cb.arrow_size;
+            if (size == XmINVALID_DIMENSION && !cb.static_list)
+                size = cb.arrow_ctrl->core.width;
+            *static_cast<Dimension *>(to) = size;
+        } else if (Named(arg, XmNarrowSpacing)) {
+            *static_cast<Dimension *>(to) = cb.arrow_spacing;
+        } else if (Named(arg, XmNhighlightThickness)) {
+            *static_cast<Dimension *>(to) = cb.highlight_thickness;
+        } else if (Named(arg, XmNrenderTable)) {
+            *static_cast<XmRenderTable *>(to) = cb.font_list;
+        } else if (Named(arg, XmNtextField)) {
+            *static_cast<Widget *>(to) = cb.edit_ctrl;
+        } else if (Named(arg, XmNlist)) {
+            *static_cast<Widget *>(to) = cb.list_ctrl;
+        } else if (Named(arg, XmNselectedPosition)) {
+            *static_cast<int *>(to) = ToCaller(cb, VokComboBoxGetSelectedPos(w));
+        } else if (Named(arg, XmNselectedItem)) {
+            // A copy, the caller's to free, as Motif's box gives it.
+            *static_cast<XmString *>(to) = SelectedItemCopy(w);
+        }
+    }
+}
+
+void MotifSelectionRecord(Widget w, VokComboBoxSelectionCallbackStruct &record) {
+    const VokComboBoxPart &cb = Part(w);
+    if (!cb.motif_mode)
+        return;
+    record.reason = XmCR_SELECT;
+    record.index = ToCaller(cb, record.index);
+}
+
+bool MotifActivate(Widget w, XEvent *event) {
+    VokComboBoxPart &cb = Part(w);
+    // The Return key in the text field; a choice in the list commits the
+    // list's item instead.
+    if (!cb.motif_mode || !cb.editable || event == nullptr || event->type != KeyPress ||
+        event->xkey.window != XtWindow(cb.edit_ctrl))
+        return false;
+    Liveness life(w);
+    ShowHideDropDownList(w, event, False);
+    if (!life.Alive())
+        return true;
+    XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
+    const char *typed = text ? text.get() : "";
+    int count = 0;
+    XmStringTable items = nullptr;
+    XtVaGetValues(cb.list_ctrl, XmNitemCount, &count, XmNitems, &items, nullptr);
+    const int pos = PlainMatchPos(items, count, typed);
+
+    VokComboBoxSelectionCallbackStruct record{};
+    record.reason = XmCR_SELECT;
+    record.event = event;
+    XmString own = nullptr;
+    if (pos > 0) {
+        // The item of the text is the one selected.
+        SelectOnly(w, cb.list_ctrl, pos);
+        cb.last_selection = pos;
+        record.value = items[pos - 1];
+        record.index = ToCaller(cb, pos);
+    } else {
+        own = XmStringCreateLocalized(const_cast<char *>(typed));
+        record.value = own;
+        record.index = 0;
+    }
+    CallOut(w, XmNselectionCallback, &record);
+    if (own)
+        XmStringFree(own);
+    return true;
+}
+
+bool MotifQuickNavigate(Widget w) { return Part(w).match_behavior == XmQUICK_NAVIGATE; }
+
+bool MotifMayRefocus(Widget w, Widget focus_before) {
+    if (!Part(w).motif_mode)
+        return true;
+    Widget focus = XmGetFocusWidget(w);
+    return focus == focus_before || Inside(w, focus);
+}
+
+} // namespace vok
+
+// --- The five functions of Motif's combo box
+
+namespace {
+
+bool IsVokComboBox(Widget w) {
+    return w != nullptr && !w->core.being_destroyed && XtIsSubclass(w, vokComboBoxWidgetClass);
+}
+
+// The next definition of a function of this name in the lookup order
+// (libXm's), looked up once; null when there is none or it is this one.
+template <typename Fn>
+Fn NextDefinition(const char *name, Fn self) {
+    void *found = dlsym(RTLD_NEXT, name);
+    Fn next = reinterpret_cast<Fn>(found);
+    return next == self ? nullptr : next;
+}
+
+void WarnNoNext(std::atomic<bool> &warned, const char *name) {
+    if (warned.exchange(true))
+        return;
+    std::string message = std::string(name) +
+                          ": the widget is no Vok combo box, and no other library defines "
+                          "this function (libXm missing?): the call is ignored";
+    XtWarning(const_cast<String>(message.c_str()));
+}
+
+// Calls the next definition of the function, or warns once.
+#define VOK_HAND_ON(fn, ...)                                                                       \
+    do {                                                                                           \
+        static const auto next = NextDefinition<decltype(&fn)>(#fn, &fn);                          \
+        static std::atomic<bool> warned{false};                                                    \
+        if (next)                                                                                  \
+            next(__VA_ARGS__);                                                                     \
+        else                                                                                       \
+            WarnNoNext(warned, #fn);                                                               \
+    } while (0)
+
+void NotFound(Widget w, const char *function) {
+    std::string message = std::string(function) + " called with an item not in the list";
+    XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w), const_cast<String>(function),
+                    const_cast<String>("VokComboBox"), const_cast<String>(message.c_str()), nullptr,
+                    nullptr);
+}
+
+} // namespace
+
+using vok::Part;
+
+extern "C" {
+
+void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
+    if (!IsVokComboBox(w)) {
+        VOK_HAND_ON(XmComboBoxAddItem, w, item, pos, unique);
+        return;
+    }
+    vok::Guard("XmComboBoxAddItem", [&] {
+        Widget list = Part(w).list_ctrl;
+        if (item == nullptr || (unique && XmListItemExists(list, item)))
+            return;
+        // A sorted box keeps its order; the selection stays with its item.
+        if (Part(w).sorted)
+            pos = vok::FindSortedItemPos(w, item);
+        XmListAddItemUnselected(list, item, pos);
+    });
+}
+
+void XmComboBoxDeletePos(Widget w, int pos) {
+    if (!IsVokComboBox(w)) {
+        VOK_HAND_ON(XmComboBoxDeletePos, w, pos);
+        return;
+    }
+    vok::Guard("XmComboBoxDeletePos", [&] {
+        Widget list = Part(w).list_ctrl;
+        const int count = vok::ItemCount(list);
+        // 1-based whatever the position mode, and 0 for the last item, as
+        // Motif's box takes it.
+        const int deleted = pos == 0 ? count : pos;
+        if (deleted < 1 || deleted > count) {
+            XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w),
+                            const_cast<String>("XmComboBoxDeletePos"),
+                            const_cast<String>("VokComboBox"),
+                            const_cast<String>("XmComboBoxDeletePos called with an invalid "
+                                               "position"),
+                            nullptr, nullptr);
+            return;
+        }
+        const int selected = VokComboBoxGetSelectedPos(w);
+        XmListDeletePos(list, deleted);
+        if (deleted != selected)
+            return;
+        // The item taking the deleted one's place is selected and shown.
+        const int left = count - 1;
+        if (left == 0) {
+            vok::TransferToEditCtrl(w, 0, False);
+            return;
+        }
+        const int now = deleted > left ? left : deleted;
+        vok::Liveness life(w);
+        vok::TransferToEditCtrl(w, now, False);
+        if (life.Alive())
+            vok::NotifyProgramSelection(w, now);
+    });
+}
+
+void XmComboBoxSelectItem(Widget w, XmString item) {
+    if (!IsVokComboBox(w)) {
+        VOK_HAND_ON(XmComboBoxSelectItem, w, item);
+        return;
+    }
+    vok::Guard("XmComboBoxSelectItem", [&] {
+        const int pos = item ? XmListItemPos(Part(w).list_ctrl, item) : 0;
+        if (pos == 0) {
+            NotFound(w, "XmComboBoxSelectItem");
+            return;
+        }
+        vok::TransferToEditCtrl(w, pos, False);
+    });
+}
+
+void XmComboBoxSetItem(Widget w, XmString item) {
+    if (!IsVokComboBox(w)) {
+        VOK_HAND_ON(XmComboBoxSetItem, w, item);
+        return;
+    }
+    vok::Guard("XmComboBoxSetItem", [&] {
+        Widget list = Part(w).list_ctrl;
+        const int pos = item ? XmListItemPos(list, item) : 0;
+        if (pos == 0) {
+            NotFound(w, "XmComboBoxSetItem");
+            return;
+        }
+        vok::TransferToEditCtrl(w, pos, False);
+        XmListSetPos(list, pos); // the first visible item
+    });
+}
+
+void XmComboBoxUpdate(Widget w) {
+    if (!IsVokComboBox(w)) {
+        VOK_HAND_ON(XmComboBoxUpdate, w);
+        return;
+    }
+    vok::Guard("XmComboBoxUpdate", [&] {
+        // The text field follows a selection made in the list behind the
+        // combo box's back; without one it keeps its text.
+        if (int pos = VokComboBoxGetSelectedPos(w); pos > 0)
+            vok::TransferToEditCtrl(w, pos, False);
+    });
+}
+
+} // extern "C"
