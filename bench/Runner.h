@@ -98,7 +98,7 @@ private:
 };
 
 struct RunOptions {
-    int rounds = 21;
+    int rounds = 25;
     bool quick = false;
     std::string filter; // a regular expression searched in "name/arg"
     std::string out;    // the JSON results; empty: none

@@ -82,7 +82,7 @@ class CreateDestroyTrial : public Trial {
 public:
     explicit CreateDestroyTrial(Kind kind) : kind_(kind) {}
     Sample Measure() override {
-        const int reps = Quick() ? 5 : 10;
+        const int reps = Quick() ? 5 : 20;
         PieceTimes times;
         for (int i = 0; i < reps; ++i) {
             times.Start();
@@ -155,7 +155,7 @@ public:
     AddTrial(Kind kind, int n, bool one_call) : kind_(kind), n_(n), one_call_(one_call), strings_(n) {}
     Sample Measure() override {
         const int reps = Reps(n_, 2000);
-        Stopwatch watch;
+        PieceTimes watch;
         for (int r = 0; r < reps; ++r) {
             Box box = NewBox(kind_, g.board, true);
             Drain();
@@ -181,7 +181,7 @@ public:
             if (!all)
                 throw std::runtime_error("the list did not take every item");
         }
-        return {{"us", watch.us() / reps}};
+        return watch.Result();
     }
 
 private:
@@ -249,7 +249,7 @@ public:
     }
     Sample Measure() override {
         const int reps = Reps(n_, 2000);
-        Stopwatch watch;
+        PieceTimes watch;
         for (int r = 0; r < reps; ++r) {
             Box box = NewBox(kind_, g.board, true);
             if (kind_ == Kind::Vok)
@@ -270,7 +270,7 @@ public:
             if (!ordered)
                 throw std::runtime_error("the list is not in order");
         }
-        return {{"us", watch.us() / reps}};
+        return watch.Result();
     }
     // The comparisons the sorted box's search makes, through a sorting
     // callback that compares the texts as the built-in search does.
@@ -513,14 +513,15 @@ void RegisterComboBoxWorkloads() {
     // Workloads of many short pieces measure four slices a round.
     Add<CreateDestroyTrial>("CreateDestroy", 0, 4, kAll);
     Add<MemoryTrial>("Memory", 0, 1, kAll);
+    // Lists up to 10 000 items are filled three times a round.
     for (int n : kSizes)
         // Motif's XmComboBoxAddItem takes some 17 s for 100 000 items.
-        Add<AddTrial>("AddOneByOne", n, 1, n < 100000 ? kAll : std::vector{Kind::Vok, Kind::Floor},
+        Add<AddTrial>("AddOneByOne", n, n < 100000 ? 3 : 1, n < 100000 ? kAll : std::vector{Kind::Vok, Kind::Floor},
                       n, false);
     for (int n : kSizes)
-        Add<AddTrial>("AddInOneCall", n, 1, kAll, n, true);
+        Add<AddTrial>("AddInOneCall", n, n < 100000 ? 3 : 1, kAll, n, true);
     for (int n : kSizes)
-        Add<SortedInsertTrial>("SortedInsert", n, 1, {Kind::Vok, Kind::Floor}, n);
+        Add<SortedInsertTrial>("SortedInsert", n, n < 100000 ? 3 : 1, {Kind::Vok, Kind::Floor}, n);
     for (int n : kSizes)
         Add<KeystrokeTrial>("Keystroke", n, 4, kAll, n, false);
     for (int n : kSizes)

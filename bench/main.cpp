@@ -9,7 +9,7 @@
 //   build-release/bench/vok_bench [--rounds N] [--quick] [--filter REGEX]
 //                                 [--out RESULTS.json] [--list]
 //
-//   --rounds N      rounds per workload (default 21; the soak has 20 of its own)
+//   --rounds N      rounds per workload (default 25; the soak has 20 of its own)
 //   --quick         a smoke run: 3 rounds (unless --rounds), less work in each
 //   --filter REGEX  only the workloads whose "Name/arg" it matches
 //   --out FILE      the rounds as JSON, for scripts/lib/bench_table.py

@@ -220,8 +220,11 @@ def main():
                "override shell holding a scrolled XmList. The workloads are described at the "
                "top of the files of `bench/`.\n")
     out.append("Every workload measures its kinds in turn, round after round, the order "
-               "rotated each round; each measurement is the mean of a batch (20 to 40 "
-               "keystrokes, 10 popups, ...). A ratio is the median of the per-round ratios, "
+               "rotated each round. A measurement is the median time of the pieces of a batch "
+               "(25 keystrokes, 5 popups, 20 boxes created and destroyed, the lists filled); "
+               "workloads of short pieces measure each kind in four slices a round, those of "
+               "lists up to 10 000 items in three, and a kind's value for the round is the mean "
+               "of its slices. A ratio is the median of the per-round ratios, "
                "with its middle half (25th to 75th percentile) in brackets; Δ is the median "
                "per-round difference. A target is *met* when the upper end of the middle half "
                "meets it, *missed* when the lower end does not, and *open* (within the noise) "
