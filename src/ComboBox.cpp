@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -54,6 +55,32 @@ bool CallOut(Widget w, const char *name, XtPointer call_data) {
     Liveness life(w);
     XtCallCallbacks(w, const_cast<String>(name), call_data);
     return life.Alive();
+}
+
+void WarnArgument(Widget w, const char *function, const char *what) {
+    // Formatted here: Xt formats no parameters in a program run as root.
+    std::string text = std::string(function) + ": " + what;
+    String name = const_cast<String>(function);
+    String type = const_cast<String>("badArgument");
+    String res_class = const_cast<String>("VokComboBox");
+    // A NULL widget has no application context: Xt's default one reports.
+    if (w == nullptr)
+        XtWarningMsg(name, type, res_class, text.data(), nullptr, nullptr);
+    else
+        XtAppWarningMsg(XtWidgetToApplicationContext(w), name, type, res_class, text.data(),
+                        nullptr, nullptr);
+}
+
+bool IsComboBox(Widget w, const char *function) {
+    if (w == nullptr) {
+        WarnArgument(w, function, "the widget is NULL");
+        return false;
+    }
+    if (!XtIsSubclass(w, vokComboBoxWidgetClass)) {
+        WarnArgument(w, function, "the widget is not a VokComboBox");
+        return false;
+    }
+    return true;
 }
 
 void ReportException(const char *where, const char *what) noexcept {

@@ -71,6 +71,13 @@ private:
 // combo box is still alive afterwards.
 bool CallOut(Widget w, const char *name, XtPointer call_data);
 
+// The exported functions' checks of their arguments.  Each warns through Xt,
+// naming the function, where the argument is unusable; the function then
+// changes nothing and returns its zero result.  True when w is a combo box.
+bool IsComboBox(Widget w, const char *function);
+// Warns that function refused an argument: what says which and why.
+void WarnArgument(Widget w, const char *function, const char *what);
+
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);
 void DefaultGeometry(Widget w, Dimension *width, Dimension *height,

@@ -37,6 +37,85 @@ bool Replaced(int selected, int item_count, int position) {
            static_cast<long long>(selected) < static_cast<long long>(position) + item_count;
 }
 
+// An item the caller has to give.
+bool GoodItem(Widget w, const char *function, XmString item) {
+    if (item != nullptr)
+        return true;
+    WarnArgument(w, function, "the item is NULL");
+    return false;
+}
+
+// A table of item_count items: a count not negative, a table where the
+// count asks for items, and no NULL item in it.  XmList takes none of these
+// (a NULL item in a realized list that holds items is drawn from NULL, a
+// negative count overruns its tables).
+bool GoodTable(Widget w, const char *function, XmString *items, int item_count) {
+    if (item_count < 0) {
+        WarnArgument(w, function, "the item count is negative");
+        return false;
+    }
+    if (item_count > 0 && items == nullptr) {
+        WarnArgument(w, function, "the item table is NULL");
+        return false;
+    }
+    for (int i = 0; i < item_count; ++i) {
+        if (items[i] == nullptr) {
+            WarnArgument(w, function, "the item table holds a NULL item");
+            return false;
+        }
+    }
+    return true;
+}
+
+// XmListDeletePos and XmListDeleteItem mark the deleted slot of the list's
+// table NULL and then pack the table, dropping every NULL: a NULL item that
+// an application put into the list directly goes too, and the last pointer
+// is left twice in the table, to be freed twice.  XmListDeleteItemsPos moves
+// the items behind up instead, and so serves a list holding a NULL item.
+bool HoldsNullItem(const ListContents &list) {
+    for (int i = 0; i < list.count; ++i)
+        if (list.items[i] == nullptr)
+            return true;
+    return false;
+}
+
+// Deletes the item at pos, 1 to the list's count.
+void DeleteListPos(Widget list_w, int pos) {
+    if (HoldsNullItem(Contents(list_w)))
+        XmListDeleteItemsPos(list_w, 1, pos);
+    else
+        XmListDeletePos(list_w, pos);
+}
+
+// Deletes the first item equal to item, as XmListDeleteItem does.
+void DeleteListItem(Widget list_w, XmString item) {
+    if (!HoldsNullItem(Contents(list_w))) {
+        XmListDeleteItem(list_w, item);
+        return;
+    }
+    if (const int pos = XmListItemPos(list_w, item); pos != 0)
+        XmListDeleteItemsPos(list_w, 1, pos);
+}
+
+// VokComboBoxDeletePos on behalf of function; false (after a warning) when
+// the list holds no item at position.
+bool DeletePosition(Widget w, int position, const char *function) {
+    Widget list = Part(w).list_ctrl;
+    const int count = ItemCount(list);
+    // The list takes 0 as its last item; compare the position it deletes,
+    // so that deleting the selected last item this way re-synchronises too.
+    const int deleted = position == 0 ? count : position;
+    if (deleted < 1 || deleted > count) {
+        WarnArgument(w, function, "the list holds no item at the position");
+        return false;
+    }
+    const int selected = VokComboBoxGetSelectedPos(w);
+    DeleteListPos(list, deleted);
+    if (deleted == selected)
+        UpdateComboBox(w, deleted, True);
+    return true;
+}
+
 } // namespace
 
 int FindSortedItemPos(Widget w, XmString item) {
@@ -123,6 +202,8 @@ using vok::Part;
 extern "C" {
 
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return;
     const int selected = VokComboBoxGetSelectedPos(w);
     if (Part(w).sorted)
         position = vok::FindSortedItemPos(w, item);
@@ -134,6 +215,8 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
+        return;
     const int selected = VokComboBoxGetSelectedPos(w);
     XmListAddItems(Part(w).list_ctrl, items, item_count, position);
     if (VokComboBoxGetSelectedPos(w) != selected)
@@ -141,55 +224,66 @@ void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position
 }
 
 void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return;
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
 }
 
 void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
+        return;
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
 }
 
 void VokComboBoxDeleteItem(Widget w, XmString item) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return;
     const int pos = XmListItemPos(Part(w).list_ctrl, item);
     if (pos != 0)
-        VokComboBoxDeletePos(w, pos);
+        vok::DeletePosition(w, pos, __func__);
 }
 
 void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
+        return;
     Widget list = Part(w).list_ctrl;
     for (int i = 0; i < item_count; ++i)
-        XmListDeleteItem(list, items[i]);
+        vok::DeleteListItem(list, items[i]);
 }
 
 void VokComboBoxDeletePos(Widget w, int position) {
-    Widget list = Part(w).list_ctrl;
-    const int selected = VokComboBoxGetSelectedPos(w);
-    // The list takes 0 as its last item; compare the position it deletes,
-    // so that deleting the selected last item this way re-synchronises too.
-    int deleted = position;
-    if (deleted == 0)
-        deleted = vok::ItemCount(list);
-    XmListDeletePos(list, position);
-    if (deleted == selected)
-        vok::UpdateComboBox(w, deleted, True);
+    if (!vok::IsComboBox(w, __func__))
+        return;
+    vok::DeletePosition(w, position, __func__);
 }
 
 void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
+    if (!vok::IsComboBox(w, __func__))
+        return;
     // The items behind each deletion move up into position.
     for (int i = 0; i < item_count; ++i)
-        VokComboBoxDeletePos(w, position);
+        if (!vok::DeletePosition(w, position, __func__))
+            break;
 }
 
 void VokComboBoxDeleteAllItems(Widget w) {
+    if (!vok::IsComboBox(w, __func__))
+        return;
     XmListDeleteAllItems(Part(w).list_ctrl);
     vok::UpdateComboBox(w, 0, True);
 }
 
 void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmString *new_items) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, old_items, item_count) ||
+        !vok::GoodTable(w, __func__, new_items, item_count))
+        return;
     XmListReplaceItems(Part(w).list_ctrl, old_items, item_count, new_items);
     vok::UpdateComboBox(w, VokComboBoxGetSelectedPos(w), False);
 }
 
 void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
+        return;
     const int selected = VokComboBoxGetSelectedPos(w);
     XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
     if (vok::Replaced(selected, item_count, position))
@@ -198,6 +292,8 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
 
 void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int item_count,
                                           int position) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
+        return;
     const int selected = VokComboBoxGetSelectedPos(w);
     XmListReplaceItemsPosUnselected(Part(w).list_ctrl, new_items, item_count, position);
     if (vok::Replaced(selected, item_count, position))
@@ -205,16 +301,33 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
 }
 
 Boolean VokComboBoxItemExists(Widget w, XmString item) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return False;
     return XmListItemExists(Part(w).list_ctrl, item);
 }
 
-int VokComboBoxItemPos(Widget w, XmString item) { return XmListItemPos(Part(w).list_ctrl, item); }
+int VokComboBoxItemPos(Widget w, XmString item) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return 0;
+    return XmListItemPos(Part(w).list_ctrl, item);
+}
 
 Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int *position_count) {
+    if (position_list == nullptr || position_count == nullptr) {
+        vok::WarnArgument(w, __func__, "position_list or position_count is NULL");
+        return False;
+    }
+    // A refusal answers like a list without a match.
+    *position_list = nullptr;
+    *position_count = 0;
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return False;
     return XmListGetMatchPos(Part(w).list_ctrl, item, position_list, position_count);
 }
 
 void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
+    if (!vok::IsComboBox(w, __func__))
+        return;
     // With notify the list's callbacks, and the combo box's commit of a
     // program's selection, run inside SetSelectionPos, before the transfer.
     const int pos = vok::SetSelectionPos(w, position, notify);
@@ -223,6 +336,8 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
+    if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
+        return;
     XmListSelectItem(Part(w).list_ctrl, item, notify);
     // The item found is scrolled into view and shown; an item not in the
     // list leaves the old selection (or, with none, the first item).

@@ -207,13 +207,16 @@ void SelectOnly(Widget w, Widget list, int pos) {
         // Already the one selected item (the combo box's own transfers
         // select before they set the text): deselecting and selecting it
         // again would cost the list two passes over its items for nothing.
-        // It is only brought into view, as a new selection would be.
+        // It is only brought into view and given the list's location
+        // cursor, as a new selection would be.
         int top = 0, visible = 0;
         XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
         if (pos < top)
             XmListSetPos(list, pos);
         if (pos >= top + visible)
             XmListSetBottomPos(list, pos);
+        if (XmListGetKbdItemPos(list) != pos)
+            XmListSetKbdItemPos(list, pos);
         return;
     }
     XmListDeselectAllItems(list);

@@ -15,6 +15,7 @@
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
 
+#include <Xm/List.h>
 #include <Xm/ScrolledW.h>
 
 #include <cstring>
@@ -134,6 +135,31 @@ Widget Target(const VokComboBoxPart &cb, const MirroredResourceRec &row) {
     }
 }
 
+// New items for the list.  XmList keeps its selected items by value across
+// new items and selects the new ones equal to them; a selected item that
+// none equals stays counted as selected, with no position.  The list's later
+// changes (insertions, deletions, deselections) rebuild the selected
+// positions from that count and leave positions unset in the array:
+// XmListGetSelectedPos then returns garbage and XmListDeselectAllItems
+// writes through it.  So the selection is made again from its positions.
+void SetListItems(Widget list, XtArgVal items, XtArgVal count) {
+    Arg pair[2];
+    XtSetArg(pair[0], const_cast<String>(XmNitems), items);
+    XtSetArg(pair[1], const_cast<String>(XmNitemCount), count);
+    XtSetValues(list, pair, 2);
+
+    int selected_items = 0;
+    XtVaGetValues(list, XmNselectedItemCount, &selected_items, nullptr);
+    int *positions = nullptr, selected_count = 0;
+    XtPtr<int> owned(XmListGetSelectedPos(list, &positions, &selected_count) ? positions
+                                                                             : nullptr);
+    if (selected_items == selected_count)
+        return;
+    XmListDeselectAllItems(list);
+    for (int i = 0; i < selected_count; ++i)
+        XmListSelectPos(list, positions[i], False);
+}
+
 // Passes one argument of a set-values call on to the child that owns it.
 void ForwardArgument(const VokComboBoxPart &cb, const MirroredResourceRec &row,
                      ArgList args, Cardinal num_args, Cardinal i) {
@@ -156,10 +182,7 @@ void ForwardArgument(const VokComboBoxPart &cb, const MirroredResourceRec &row,
         // The list needs the count with the items; without one they stay put.
         for (Cardinal j = 0; j < num_args; ++j) {
             if (args[j].name && std::strcmp(args[j].name, XmNitemCount) == 0) {
-                Arg pair[2];
-                XtSetArg(pair[0], const_cast<String>(XmNitems), args[i].value);
-                XtSetArg(pair[1], const_cast<String>(XmNitemCount), args[j].value);
-                XtSetValues(cb.list_ctrl, pair, 2);
+                SetListItems(cb.list_ctrl, args[i].value, args[j].value);
                 break;
             }
         }

@@ -441,6 +441,11 @@ using vok::Part;
 extern "C" {
 
 void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
+    // NULL is no widget for libXm's function either, which would read it.
+    if (w == nullptr) {
+        vok::IsComboBox(w, __func__); // warns
+        return;
+    }
     if (!IsVokComboBox(w)) {
         VOK_HAND_ON(XmComboBoxAddItem, w, item, pos, unique);
         return;
@@ -457,6 +462,11 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
 }
 
 void XmComboBoxDeletePos(Widget w, int pos) {
+    // NULL is no widget for libXm's function either, which would read it.
+    if (w == nullptr) {
+        vok::IsComboBox(w, __func__); // warns
+        return;
+    }
     if (!IsVokComboBox(w)) {
         VOK_HAND_ON(XmComboBoxDeletePos, w, pos);
         return;
@@ -495,6 +505,11 @@ void XmComboBoxDeletePos(Widget w, int pos) {
 }
 
 void XmComboBoxSelectItem(Widget w, XmString item) {
+    // NULL is no widget for libXm's function either, which would read it.
+    if (w == nullptr) {
+        vok::IsComboBox(w, __func__); // warns
+        return;
+    }
     if (!IsVokComboBox(w)) {
         VOK_HAND_ON(XmComboBoxSelectItem, w, item);
         return;
@@ -510,6 +525,11 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
 }
 
 void XmComboBoxSetItem(Widget w, XmString item) {
+    // NULL is no widget for libXm's function either, which would read it.
+    if (w == nullptr) {
+        vok::IsComboBox(w, __func__); // warns
+        return;
+    }
     if (!IsVokComboBox(w)) {
         VOK_HAND_ON(XmComboBoxSetItem, w, item);
         return;
@@ -527,6 +547,11 @@ void XmComboBoxSetItem(Widget w, XmString item) {
 }
 
 void XmComboBoxUpdate(Widget w) {
+    // NULL is no widget for libXm's function either, which would read it.
+    if (w == nullptr) {
+        vok::IsComboBox(w, __func__); // warns
+        return;
+    }
     if (!IsVokComboBox(w)) {
         VOK_HAND_ON(XmComboBoxUpdate, w);
         return;

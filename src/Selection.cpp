@@ -188,6 +188,8 @@ void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
 extern "C" {
 
 int VokComboBoxGetSelectedPos(Widget w) {
+    if (!vok::IsComboBox(w, __func__))
+        return 0;
     int *positions = nullptr;
     int count = 0;
     if (!XmListGetSelectedPos(vok::Part(w).list_ctrl, &positions, &count))

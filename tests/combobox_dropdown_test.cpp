@@ -13,6 +13,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
+#include <X11/ShellP.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -846,6 +847,39 @@ TEST_F(Stacking, OtherErrorsReachTheApplication) {
     errors = TakeXErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("(request 10."), std::string::npos) << errors[0]; // UnmapWindow
+}
+
+// A request made just before the trap, with no reply read in between (here
+// from the list's shell's resize, which the relayout calls right before
+// restacking): its error arrives while the trap is set, and the trap hands
+// it on by its serial.
+Window g_bogus = None;
+XtWidgetProc g_shell_resize = nullptr;
+void ResizeAfterABadRequest(Widget w) {
+    if (g_bogus != None) {
+        XMapWindow(XtDisplay(w), g_bogus);
+        g_bogus = None;
+    }
+    g_shell_resize(w);
+}
+
+TEST_F(Stacking, AnEarlierErrorArrivingUnderTheTrapReachesTheApplication) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    g_shell_resize = overrideShellClassRec.core_class.resize;
+    overrideShellClassRec.core_class.resize = ResizeAfterABadRequest;
+    g_bogus = XtWindow(shell) + 0x7fff;
+    XtResizeWidget(w, w->core.width + 10, w->core.height, 0); // relayout with the trap
+    overrideShellClassRec.core_class.resize = g_shell_resize;
+    EXPECT_EQ(g_bogus, None) << "the list's shell was not resized";
+    XSync(dpy(), False);
+    auto errors = TakeXErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("(request 8."), std::string::npos) << errors[0]; // MapWindow
 }
 
 // --- the delayed hide on focus loss ---------------------------------------

@@ -11,9 +11,15 @@
 #include <Xm/ListP.h>
 #include <Xm/TextF.h>
 
+#include <Xm/PushB.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +211,25 @@ TEST_F(Items, SortedInsertionPlaces) {
             }
             XtDestroyWidget(w);
         }
+    }
+}
+
+// An item equal to the one the search met goes right after that one: the
+// list's strings tell which is which where their texts cannot.
+TEST_F(Items, EqualItemGoesAfterTheOneMet) {
+    for (bool with_callback : {false, true}) {
+        SCOPED_TRACE(with_callback ? "callback" : "text");
+        Widget w = MakeWith({"a", "b", "c"}, {{XmNsorted, True}});
+        Sorter sorter;
+        if (with_callback)
+            XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+        const XmString met = Item(w, 2);
+        Str added("b");
+        VokComboBoxAddItem(w, added, 1);
+        ASSERT_EQ(ItemsOf(w), (Texts{"a", "b", "b", "c"}));
+        EXPECT_EQ(Item(w, 2), met);
+        EXPECT_NE(Item(w, 3), met);
+        XtDestroyWidget(w);
     }
 }
 
@@ -608,6 +633,30 @@ TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
     }
 }
 
+// A range that ends just before the selected item leaves it alone: no
+// transfer, so no value change either.
+TEST_F(Items, ReplacementEndingBeforeTheSelectionLeavesIt) {
+    for (bool unselected : {false, true}) {
+        SCOPED_TRACE(unselected ? "unselected" : "plain");
+        Widget w = MakeWith({"a", "b", "c", "d"});
+        VokComboBoxSelectPos(w, 3, False);
+        ASSERT_EQ(TextOf(w), "c");
+        log.Clear();
+        StrArray fresh({"X", "Y"});
+        WithMotifReplaceLosses(List(w), [&] {
+            if (unselected)
+                VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), fresh.size(), 1);
+            else
+                VokComboBoxReplaceItemsPos(w, fresh.data(), fresh.size(), 1);
+        });
+        EXPECT_EQ(ItemsOf(w), (Texts{"X", "Y", "c", "d"}));
+        EXPECT_EQ(Selected(w), Positions{3});
+        EXPECT_EQ(TextOf(w), "c");
+        EXPECT_EQ(Order(), std::vector<std::string>{});
+        XtDestroyWidget(w);
+    }
+}
+
 // After VokComboBoxReplaceItems a read-only combo box transfers what the list
 // has selected now (the list keeps a replaced item's selection), or position
 // 0 when nothing is, which clears the text only under single selection; an
@@ -723,6 +772,18 @@ TEST_F(Items, SelectItemFindsOrKeeps) {
         EXPECT_EQ(TextOf(w), c.text);
         XtDestroyWidget(w);
     }
+    // An empty list has nothing to select or show: the text stays.
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "empty, editable" : "empty, read-only");
+        Widget w = Make({{XmNeditable, editable}});
+        SetText(w, "typed");
+        log.Clear();
+        VokComboBoxSelectItem(w, Str("typed"), True);
+        EXPECT_EQ(TextOf(w), "typed");
+        EXPECT_EQ(Selected(w), Positions{});
+        EXPECT_TRUE(log.calls().empty());
+        XtDestroyWidget(w);
+    }
 }
 
 // With notify the list calls its selection callbacks, and so the combo box's
@@ -794,6 +855,258 @@ TEST_F(Items, QueriesAnswerForTheList) {
     XtFree(reinterpret_cast<char *>(positions));
     EXPECT_FALSE(VokComboBoxGetMatchPos(w, Str("z"), &positions, &count));
     EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0);
+}
+
+// --- Refused arguments --------------------------------------------------------
+
+// Every exported function that takes a combo box refuses NULL and a widget
+// of another class with a warning naming it, and answers zero; those named
+// after Motif's combo box functions hand another widget on to libXm's.
+TEST_F(Items, EveryFunctionRefusesAWidgetThatIsNoComboBox) {
+    XmString item = XmStringCreateLocalized(const_cast<char *>("a"));
+    XmString table[] = {item};
+    int *positions = reinterpret_cast<int *>(&table); // overwritten on refusal
+    int count = 7;
+    XmTextPosition left = 0, right = 0;
+    char value[] = "x";
+    using Call = std::function<std::intptr_t(Widget)>;
+    auto none = [](auto f) -> Call { return [f](Widget w) { f(w); return std::intptr_t{0}; }; };
+    auto ret = [](auto f) -> Call { return [f](Widget w) { return (std::intptr_t)(f(w)); }; };
+    const std::vector<std::pair<std::string, Call>> calls = {
+        {"VokComboBoxGetSelectedPos", ret([](Widget w) { return VokComboBoxGetSelectedPos(w); })},
+        {"VokComboBoxAddItem", none([&](Widget w) { VokComboBoxAddItem(w, item, 0); })},
+        {"VokComboBoxAddItems", none([&](Widget w) { VokComboBoxAddItems(w, table, 1, 0); })},
+        {"VokComboBoxAddItemUnselected",
+         none([&](Widget w) { VokComboBoxAddItemUnselected(w, item, 0); })},
+        {"VokComboBoxAddItemsUnselected",
+         none([&](Widget w) { VokComboBoxAddItemsUnselected(w, table, 1, 0); })},
+        {"VokComboBoxDeleteItem", none([&](Widget w) { VokComboBoxDeleteItem(w, item); })},
+        {"VokComboBoxDeleteItems", none([&](Widget w) { VokComboBoxDeleteItems(w, table, 1); })},
+        {"VokComboBoxDeletePos", none([](Widget w) { VokComboBoxDeletePos(w, 1); })},
+        {"VokComboBoxDeleteItemsPos", none([](Widget w) { VokComboBoxDeleteItemsPos(w, 1, 1); })},
+        {"VokComboBoxDeleteAllItems", none([](Widget w) { VokComboBoxDeleteAllItems(w); })},
+        {"VokComboBoxReplaceItems",
+         none([&](Widget w) { VokComboBoxReplaceItems(w, table, 1, table); })},
+        {"VokComboBoxReplaceItemsPos",
+         none([&](Widget w) { VokComboBoxReplaceItemsPos(w, table, 1, 1); })},
+        {"VokComboBoxReplaceItemsPosUnselected",
+         none([&](Widget w) { VokComboBoxReplaceItemsPosUnselected(w, table, 1, 1); })},
+        {"VokComboBoxItemExists", ret([&](Widget w) { return VokComboBoxItemExists(w, item); })},
+        {"VokComboBoxItemPos", ret([&](Widget w) { return VokComboBoxItemPos(w, item); })},
+        {"VokComboBoxGetMatchPos", ret([&](Widget w) {
+             const Boolean found = VokComboBoxGetMatchPos(w, item, &positions, &count);
+             // The outputs answer like a list without a match.
+             EXPECT_EQ(positions, nullptr);
+             EXPECT_EQ(count, 0);
+             return found;
+         })},
+        {"VokComboBoxSelectPos", none([](Widget w) { VokComboBoxSelectPos(w, 1, True); })},
+        {"VokComboBoxSelectItem", none([&](Widget w) { VokComboBoxSelectItem(w, item, True); })},
+        {"VokComboBoxGetEditWidget", ret([](Widget w) { return VokComboBoxGetEditWidget(w); })},
+        {"VokComboBoxGetListWidget", ret([](Widget w) { return VokComboBoxGetListWidget(w); })},
+        {"VokComboBoxGetLabelWidget", ret([](Widget w) { return VokComboBoxGetLabelWidget(w); })},
+        {"VokComboBoxGetArrowWidget", ret([](Widget w) { return VokComboBoxGetArrowWidget(w); })},
+        {"VokComboBoxClearSelection", none([](Widget w) { VokComboBoxClearSelection(w, 0); })},
+        {"VokComboBoxCopy", ret([](Widget w) { return VokComboBoxCopy(w, 0); })},
+        {"VokComboBoxCut", ret([](Widget w) { return VokComboBoxCut(w, 0); })},
+        {"VokComboBoxGetInsertionPosition",
+         ret([](Widget w) { return VokComboBoxGetInsertionPosition(w); })},
+        {"VokComboBoxGetLastPosition", ret([](Widget w) { return VokComboBoxGetLastPosition(w); })},
+        {"VokComboBoxGetMaxLength", ret([](Widget w) { return VokComboBoxGetMaxLength(w); })},
+        {"VokComboBoxGetSelection", ret([](Widget w) { return VokComboBoxGetSelection(w); })},
+        {"VokComboBoxGetSelectionPosition",
+         ret([&](Widget w) { return VokComboBoxGetSelectionPosition(w, &left, &right); })},
+        {"VokComboBoxGetString", ret([](Widget w) { return VokComboBoxGetString(w); })},
+        {"VokComboBoxInsert", none([&](Widget w) { VokComboBoxInsert(w, 0, value); })},
+        {"VokComboBoxPaste", ret([](Widget w) { return VokComboBoxPaste(w); })},
+        {"VokComboBoxRemove", ret([](Widget w) { return VokComboBoxRemove(w); })},
+        {"VokComboBoxReplace", none([&](Widget w) { VokComboBoxReplace(w, 0, 0, value); })},
+        {"VokComboBoxSetAddMode", none([](Widget w) { VokComboBoxSetAddMode(w, True); })},
+        {"VokComboBoxSetHighlight",
+         none([](Widget w) { VokComboBoxSetHighlight(w, 0, 1, XmHIGHLIGHT_SELECTED); })},
+        {"VokComboBoxSetInsertionPosition",
+         none([](Widget w) { VokComboBoxSetInsertionPosition(w, 0); })},
+        {"VokComboBoxSetMaxLength", none([](Widget w) { VokComboBoxSetMaxLength(w, 3); })},
+        {"VokComboBoxSetSelection", none([](Widget w) { VokComboBoxSetSelection(w, 0, 1, 0); })},
+        {"VokComboBoxShowPosition", none([](Widget w) { VokComboBoxShowPosition(w, 0); })},
+        {"VokComboBoxSetString", none([&](Widget w) { VokComboBoxSetString(w, value); })},
+        {"VokComboBoxClearItemSelection",
+         none([](Widget w) { VokComboBoxClearItemSelection(w); })},
+        {"VokComboBoxShowList", none([](Widget w) { VokComboBoxShowList(w); })},
+        {"VokComboBoxHideList", none([](Widget w) { VokComboBoxHideList(w); })},
+        // Motif's functions by name, handed on to libXm for another widget.
+        {"XmComboBoxAddItem", none([&](Widget w) { XmComboBoxAddItem(w, item, 0, False); })},
+        {"XmComboBoxDeletePos", none([](Widget w) { XmComboBoxDeletePos(w, 1); })},
+        {"XmComboBoxSelectItem", none([&](Widget w) { XmComboBoxSelectItem(w, item); })},
+        {"XmComboBoxSetItem", none([&](Widget w) { XmComboBoxSetItem(w, item); })},
+        {"XmComboBoxUpdate", none([](Widget w) { XmComboBoxUpdate(w); })},
+    };
+
+    // The table covers every exported function on a combo box: all the
+    // exported names with either prefix.
+    std::set<std::string> exported, covered;
+    std::ifstream names(VOK_EXPORTED_NAMES);
+    ASSERT_TRUE(names) << VOK_EXPORTED_NAMES;
+    for (std::string line; std::getline(names, line);)
+        if (line.rfind("VokComboBox", 0) == 0 || line.rfind("XmComboBox", 0) == 0)
+            exported.insert(line);
+    for (const auto &call : calls)
+        covered.insert(call.first);
+    EXPECT_EQ(covered, exported);
+
+    Widget button = XmCreatePushButton(board, const_cast<char *>("button"), nullptr, 0);
+    XtManageChild(button);
+    ShowShell();
+    struct Target {
+        Widget w;
+        const char *warning;
+    } targets[] = {{nullptr, "the widget is NULL"},
+                   {button, "the widget is not a VokComboBox"}};
+    for (const Target &target : targets) {
+        for (const auto &[name, call] : calls) {
+            SCOPED_TRACE(name + (target.w ? " on a push button" : " on NULL"));
+            EXPECT_EQ(call(target.w), 0);
+            const std::vector<std::string> warnings = TakeWarnings();
+            if (target.w && name.rfind("XmComboBox", 0) == 0) {
+                // libXm's own function refuses it, in its own words.
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_NE(warnings[0].find("XmComboBox utility routine called with an invalid "
+                                           "widget"),
+                          std::string::npos)
+                    << warnings[0];
+            } else {
+                EXPECT_EQ(warnings, std::vector<std::string>{name + ": " + target.warning});
+            }
+        }
+    }
+    EXPECT_TRUE(XtIsManaged(button));
+    XmStringFree(item);
+}
+
+// Arguments XmList would crash on, or corrupt its tables with, are refused
+// with a warning naming the function; the list, its selection and the text
+// stay as they were.
+TEST_F(Items, BadArgumentsChangeNothing) {
+    Str item("b");
+    XmString nulls[] = {nullptr, nullptr};
+    XmString with_null[] = {item, nullptr};
+    XmString good[] = {item, item};
+    int *positions = nullptr, count = 0;
+    struct Case {
+        std::string warning;
+        std::function<std::intptr_t(Widget)> call;
+    } cases[] = {
+        {"VokComboBoxAddItem: the item is NULL",
+         [](Widget w) { VokComboBoxAddItem(w, nullptr, 2); return 0; }},
+        {"VokComboBoxAddItemUnselected: the item is NULL",
+         [](Widget w) { VokComboBoxAddItemUnselected(w, nullptr, 0); return 0; }},
+        {"VokComboBoxAddItems: the item count is negative",
+         [&](Widget w) { VokComboBoxAddItems(w, good, -1, 1); return 0; }},
+        {"VokComboBoxAddItems: the item table is NULL",
+         [](Widget w) { VokComboBoxAddItems(w, nullptr, 2, 1); return 0; }},
+        {"VokComboBoxAddItems: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxAddItems(w, with_null, 2, 1); return 0; }},
+        {"VokComboBoxAddItemsUnselected: the item count is negative",
+         [&](Widget w) { VokComboBoxAddItemsUnselected(w, good, -3, 0); return 0; }},
+        {"VokComboBoxAddItemsUnselected: the item table is NULL",
+         [](Widget w) { VokComboBoxAddItemsUnselected(w, nullptr, 1, 0); return 0; }},
+        {"VokComboBoxAddItemsUnselected: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxAddItemsUnselected(w, nulls, 2, 0); return 0; }},
+        {"VokComboBoxDeleteItem: the item is NULL",
+         [](Widget w) { VokComboBoxDeleteItem(w, nullptr); return 0; }},
+        {"VokComboBoxDeleteItems: the item table is NULL",
+         [](Widget w) { VokComboBoxDeleteItems(w, nullptr, 1); return 0; }},
+        {"VokComboBoxDeleteItems: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxDeleteItems(w, with_null, 2); return 0; }},
+        {"VokComboBoxDeleteItems: the item count is negative",
+         [&](Widget w) { VokComboBoxDeleteItems(w, good, -1); return 0; }},
+        {"VokComboBoxDeletePos: the list holds no item at the position",
+         [](Widget w) { VokComboBoxDeletePos(w, 4); return 0; }},
+        {"VokComboBoxDeletePos: the list holds no item at the position",
+         [](Widget w) { VokComboBoxDeletePos(w, -1); return 0; }},
+        {"VokComboBoxDeleteItemsPos: the list holds no item at the position",
+         [](Widget w) { VokComboBoxDeleteItemsPos(w, 2, 5); return 0; }},
+        {"VokComboBoxReplaceItems: the item table is NULL",
+         [&](Widget w) { VokComboBoxReplaceItems(w, nullptr, 1, good); return 0; }},
+        {"VokComboBoxReplaceItems: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxReplaceItems(w, good, 2, with_null); return 0; }},
+        {"VokComboBoxReplaceItems: the item count is negative",
+         [&](Widget w) { VokComboBoxReplaceItems(w, good, -2, good); return 0; }},
+        {"VokComboBoxReplaceItemsPos: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxReplaceItemsPos(w, nulls, 1, 2); return 0; }},
+        {"VokComboBoxReplaceItemsPos: the item table is NULL",
+         [](Widget w) { VokComboBoxReplaceItemsPos(w, nullptr, 1, 2); return 0; }},
+        {"VokComboBoxReplaceItemsPosUnselected: the item table holds a NULL item",
+         [&](Widget w) { VokComboBoxReplaceItemsPosUnselected(w, with_null, 2, 1); return 0; }},
+        {"VokComboBoxReplaceItemsPosUnselected: the item count is negative",
+         [&](Widget w) { VokComboBoxReplaceItemsPosUnselected(w, good, -1, 1); return 0; }},
+        {"VokComboBoxItemExists: the item is NULL",
+         [](Widget w) { return (std::intptr_t)VokComboBoxItemExists(w, nullptr); }},
+        {"VokComboBoxItemPos: the item is NULL",
+         [](Widget w) { return (std::intptr_t)VokComboBoxItemPos(w, nullptr); }},
+        {"VokComboBoxGetMatchPos: the item is NULL",
+         [&](Widget w) {
+             return (std::intptr_t)VokComboBoxGetMatchPos(w, nullptr, &positions, &count);
+         }},
+        {"VokComboBoxGetMatchPos: position_list or position_count is NULL",
+         [&](Widget w) {
+             return (std::intptr_t)VokComboBoxGetMatchPos(w, item, nullptr, &count);
+         }},
+        {"VokComboBoxSelectItem: the item is NULL",
+         [](Widget w) { VokComboBoxSelectItem(w, nullptr, True); return 0; }},
+    };
+    ShowShell();
+    for (bool editable : {false, true}) {
+        Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+        Pump();
+        VokComboBoxSelectPos(w, 2, False);
+        if (editable)
+            SetText(w, "typed");
+        const std::string text = TextOf(w);
+        const Positions selected = Selected(w);
+        ASSERT_EQ(selected, editable ? Positions{} : Positions{2});
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.warning + (editable ? ", editable" : ", read-only"));
+            log.Clear();
+            EXPECT_EQ(c.call(w), 0);
+            EXPECT_EQ(TakeWarnings(), std::vector<std::string>{c.warning});
+            EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "c"}));
+            EXPECT_EQ(Selected(w), selected);
+            EXPECT_EQ(TextOf(w), text);
+            EXPECT_TRUE(log.calls().empty());
+        }
+        XtDestroyWidget(w);
+    }
+}
+
+// A NULL item the application put into the list itself: deleting other
+// items keeps it, and deleting its own position takes it out, each without
+// corrupting the list's table.  (A static list: Motif's drop-down list in
+// its shell loops on a list holding only an item without text.)
+TEST_F(Items, DeletionsKeepANullItemTheListHolds) {
+    ShowShell();
+    Widget w = Make({{XmNstaticList, True}});
+    XmListAddItemUnselected(List(w), nullptr, 0);
+    StrArray items({"a", "b", "c"});
+    XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);
+    Pump();
+    ASSERT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
+    VokComboBoxDeletePos(w, 5);
+    EXPECT_EQ(TakeWarnings(),
+              std::vector<std::string>{"VokComboBoxDeletePos: the list holds no item at the position"});
+    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
+    VokComboBoxDeletePos(w, 2);
+    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b", "c"}));
+    StrArray gone({"c"});
+    VokComboBoxDeleteItems(w, gone.data(), gone.size());
+    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b"}));
+    VokComboBoxDeleteItem(w, Str("b"));
+    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>"}));
+    VokComboBoxDeletePos(w, 1);
+    EXPECT_EQ(ItemsOf(w), Texts{});
+    Pump();
+    XtDestroyWidget(w);
+    Pump();
 }
 
 } // namespace

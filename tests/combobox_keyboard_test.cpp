@@ -304,6 +304,44 @@ TEST_F(Keyboard, PageKeysInAStaticEditableList) {
     EXPECT_EQ(log.Of(kSelection).size(), 2u);
 }
 
+// The text of the item that is already the one selected puts the list's
+// location cursor on it too, as selecting it does: the list's own Down then
+// goes on from that item (browse selection selects the next one, single
+// selection moves the cursor alone).
+TEST_F(Keyboard, TextOfTheSelectedItemMovesTheListsLocationCursor) {
+    const unsigned char policies[] = {XmBROWSE_SELECT, XmSINGLE_SELECT};
+    std::vector<Widget> boxes;
+    for (unsigned char policy : policies) {
+        boxes.push_back(Make({{XmNstaticList, True},
+                              {XmNeditable, True},
+                              {XmNselectionPolicy, policy},
+                              {XmNx, 250 * static_cast<int>(boxes.size())}},
+                             boxes.empty() ? "browse" : "single"));
+        AddItems(boxes.back(), Numbered(6));
+    }
+    ShowShell();
+    FocusShell();
+    for (Widget w : boxes) {
+        const bool browse = Part(w).selection_policy == XmBROWSE_SELECT;
+        SCOPED_TRACE(browse ? "browse" : "single");
+        FocusOn(List(w));
+        VokComboBoxSelectPos(w, 2, False);
+        ASSERT_EQ(Selected(w), std::vector<int>{2});
+        // The cursor elsewhere, the item still the one selected.
+        XmListSetKbdItemPos(List(w), 5);
+        Pump();
+        char text[] = "item 2";
+        VokComboBoxSetString(w, text);
+        EXPECT_EQ(Selected(w), std::vector<int>{2});
+        EXPECT_EQ(XmListGetKbdItemPos(List(w)), 2);
+        PressKey(XK_Down);
+        Pump();
+        EXPECT_EQ(XmListGetKbdItemPos(List(w)), 3);
+        EXPECT_EQ(Selected(w), browse ? std::vector<int>{3} : std::vector<int>{2});
+        EXPECT_EQ(TextOf(w), browse ? "item 3" : "item 2");
+    }
+}
+
 // --- The action's words ------------------------------------------------------
 
 // Only the first character decides, case-sensitively, and for "p" the

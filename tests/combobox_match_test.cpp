@@ -154,6 +154,15 @@ TEST_F(Match, TextOfTheSelectedItemKeepsItInView) {
     XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
     EXPECT_LE(top, 15);
     EXPECT_GT(top + visible, 15);
+    // Above the view, and the first item just past its bottom.
+    XmListSetPos(list, 16);
+    ExpectMatch("item 15", 15);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_EQ(top, 15);
+    XmListSetPos(list, 10);
+    ExpectMatch("item 15", 15);
+    XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+    EXPECT_EQ(top, 11);
     XmListSetBottomPos(list, 20);
     ExpectMatch("item 3", 3);
     XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
@@ -408,6 +417,83 @@ protected:
         EXPECT_EQ(TextAt(want), text);
     }
 };
+
+// A list string that Motif no longer shares (its reference count at the
+// limit) cannot be held by the caches: the match answers by the plain scan,
+// and sorted insertion compares it by its real text.  Replaced twice at its
+// position, by strings made right after the old ones were freed, it leaves
+// no trace in the match.
+TEST_F(SortedMatch, AStringMotifNoLongerShares) {
+    Add({"b", "d", "f"});
+    XmStringTable items = nullptr;
+    XtVaGetValues(list, XmNitems, &items, nullptr);
+    const XmString limited = items[1];
+    std::vector<XmString> references;
+    for (;;) {
+        XmString copy = XmStringCopy(limited);
+        if (copy != limited) { // a string of its own: the limit is reached
+            XmStringFree(copy);
+            break;
+        }
+        references.push_back(copy);
+    }
+    ASSERT_GT(references.size(), 10u);
+    ExpectMatch("d", 2);
+    ExpectMatch("f", 3);
+    ExpectInsertedWhereSearched("c");
+    EXPECT_EQ(TextAt(2), "c");
+    ExpectMatch("d", 3);
+    // Replaced twice: it goes with the first replacement's end (the
+    // references above were its last), and the second string is made right
+    // after, where it may take its place in memory.
+    auto replace = [&](XmString item) {
+        WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &item, 1, 3); });
+        XmStringFree(item);
+    };
+    replace(XmStringCreate(const_cast<char *>("t"), const_cast<char *>(XmFONTLIST_DEFAULT_TAG)));
+    for (XmString r : references)
+        XmStringFree(r);
+    XmString q = XmStringCreate(const_cast<char *>("q"), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    replace(q);
+    ExpectMatch("q", 3);
+    ExpectMatch("d", 0);
+    ExpectMatch("t", 0);
+}
+
+// A destroyed combo box gives back its references on the item strings,
+// those of its match and those of the texts sorted insertion kept (also for
+// a string the list no longer holds): Motif shares the string as often as
+// a new one again.
+TEST_F(SortedMatch, ADestroyedComboBoxReleasesItsStrings) {
+    // How many more references Motif gives on s before it copies instead.
+    auto shares = [](XmString s) {
+        std::vector<XmString> copies;
+        for (XmString copy = XmStringCopy(s);; copy = XmStringCopy(s)) {
+            copies.push_back(copy);
+            if (copy != s || copies.size() > 100000)
+                break;
+        }
+        for (XmString c : copies)
+            XmStringFree(c);
+        return copies.size() - 1;
+    };
+    XmString kept = Str("kept"), dropped = Str("dropped");
+    const std::size_t unshared = shares(Str("fresh"));
+    ASSERT_EQ(shares(kept), unshared);
+    for (const char *t : {"a", "m", "z"})
+        VokComboBoxAddItem(combo, Str(t), 0);
+    VokComboBoxAddItem(combo, kept, 0);
+    VokComboBoxAddItem(combo, dropped, 0);
+    VokComboBoxAddItem(combo, Str("l"), 0); // compares with both
+    ExpectMatch("kept", 3); // the match holds the list's strings
+    EXPECT_LT(shares(kept), unshared);
+    VokComboBoxDeleteItem(combo, dropped);
+    EXPECT_LT(shares(dropped), unshared) << "its text stays kept";
+    XtDestroyWidget(combo);
+    Pump();
+    EXPECT_EQ(shares(kept), unshared);
+    EXPECT_EQ(shares(dropped), unshared);
+}
 
 TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
     for (const char *t : {"d", "b", "f", "h", "j"})

@@ -255,6 +255,54 @@ TEST_F(ComboBoxMirror, ItemsAndTheirCountGoToTheListInOneCall) {
     EXPECT_EQ(Text(list_items[1]), "two");
 }
 
+// New items while an item is selected: the list's selection state stays
+// consistent, in every combo box, whether the selected text is among the
+// new items or not, also through the list's later changes (a deletion
+// rebuilds its selected positions from its count of selected items).
+TEST_F(ComboBoxMirror, ItemsReplacedUnderASelectionLeaveTheListConsistent) {
+    struct Case {
+        const char *name;
+        Resources resources;
+        int select;
+        std::vector<int> selected; // in the list after the new items and a deletion
+    } cases[] = {
+        {"read-only, selection gone", {}, 4, {}},
+        {"read-only, selection kept", {}, 2, {1}},
+        {"editable, selection gone", {{XmNeditable, True}}, 4, {}},
+        {"static list", {{XmNstaticList, True}}, 5, {}},
+        {"browse", {{XmNselectionPolicy, XmBROWSE_SELECT}}, 3, {}},
+    };
+    ShowShell();
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XmStrings before{"a", "b", "c", "d", "e"};
+        c.resources.push_back({XmNitems, before.table()});
+        c.resources.push_back({XmNitemCount, 5});
+        Widget w = Make(c.resources);
+        Pump();
+        VokComboBoxSelectPos(w, c.select, False);
+        ASSERT_EQ(VokComboBoxGetSelectedPos(w), c.select);
+        XmStrings after{"x", "b"};
+        Set(w, {{XmNitems, after.table()}, {XmNitemCount, 2}});
+        Pump();
+        XmListDeletePos(List(w), 1);
+        int *positions = nullptr, count = 0;
+        const Boolean any = XmListGetSelectedPos(List(w), &positions, &count);
+        EXPECT_EQ(std::vector<int>(positions, positions + count), c.selected);
+        EXPECT_EQ(any, !c.selected.empty());
+        XtFree(reinterpret_cast<char *>(positions));
+        EXPECT_EQ(VokComboBoxGetSelectedPos(w), c.selected.empty() ? 0 : c.selected[0]);
+        int selected_count = -1;
+        XtVaGetValues(List(w), XmNselectedItemCount, &selected_count, nullptr);
+        EXPECT_EQ(selected_count, static_cast<int>(c.selected.size()));
+        XmListDeselectAllItems(List(w));
+        EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0);
+        Pump();
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
 TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
     for (Boolean editable : {True, False}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
@@ -272,6 +320,24 @@ TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
         XtFree(direct);
         XtDestroyWidget(w);
     }
+}
+
+// A read-only combo box showing its selected item: a value set on it
+// changes neither the text nor the selection, and calls no callback.
+TEST_F(ComboBoxMirror, ValueOnAReadOnlyBoxWithItemsChangesNothing) {
+    XmStrings items{"one", "two", "three"};
+    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    VokComboBoxSelectPos(w, 2, False);
+    for (const char *name : {XmNvalueChangedCallback, XmNselectionCallback,
+                             XmNunselectionCallback, XmNmodifyVerifyCallback})
+        log.Record(w, name);
+    Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("three")}});
+    Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("")}});
+    char *text = XmTextFieldGetString(Edit(w));
+    EXPECT_STREQ(text, "two");
+    XtFree(text);
+    EXPECT_EQ(VokComboBoxGetSelectedPos(w), 2);
+    EXPECT_TRUE(log.calls().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -536,6 +536,8 @@ TEST(ResourceFileBitmaps, InsensitivePixmapDrawnLikeTheInsensitiveLabel) {
         [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
 }
 
+// Two pixmaps from one file, each drawn in its GC's colours; both go with
+// the combo box.
 TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
     RunWithResources(std::string(kLabelPixmapResources) +
                          "*combo.labelPixmap: @DIR@/arrow.xbm\n"
@@ -552,6 +554,19 @@ TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
                                          Colours(env.dpy, lw->label.insensitive_GC));
                          XtDestroyWidget(w);
                          env.Pump();
+                         // The server freed both with the combo box.
+                         for (Pixmap gone : {normal, insensitive}) {
+                             Window root;
+                             int x, y;
+                             unsigned int width, height, border, depth;
+                             EXPECT_FALSE(XGetGeometry(env.dpy, gone, &root, &x, &y, &width,
+                                                       &height, &border, &depth));
+                         }
+                         env.Pump();
+                         EXPECT_EQ(env.xerrors.size(), 2u);
+                         for (const std::string &error : env.xerrors)
+                             EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
+                         env.xerrors.clear();
                      },
                      [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
 }

@@ -230,6 +230,12 @@ VOK_EXPORT Widget XmCreateComboBox(Widget parent, String name, ArgList args,
 VOK_EXPORT Widget VokCreateComboBox(Widget parent, String name, ArgList args,
                                     Cardinal num_args);
 
+/* Every VokComboBox function below, given NULL or a widget of another
+ * class, warns through Xt (the warning names the function), changes nothing
+ * and returns 0, False or NULL.  Arguments the list cannot take (NULL
+ * items, negative counts, NULL tables with a positive count, positions that
+ * hold no item to delete) are refused the same way. */
+
 /* The first selected position of the combo box's list (1-based), 0 when no
  * item is selected. */
 VOK_EXPORT int VokComboBoxGetSelectedPos(Widget w);
@@ -353,7 +359,8 @@ VOK_EXPORT void VokComboBoxHideList(Widget w);
  * for programs written for Motif's combo box.  On a Vok combo box they act
  * as Motif documents them (positions 1-based, 0: the last item, whatever
  * the position mode); any other widget goes, unchanged, to the next library
- * that defines the name (libXm).  See VokMotifComboBox(3). */
+ * that defines the name (libXm), and NULL is refused with a warning.  See
+ * VokMotifComboBox(3). */
 VOK_EXPORT void XmComboBoxAddItem(Widget widget, XmString item, int pos, Boolean unique);
 VOK_EXPORT void XmComboBoxDeletePos(Widget widget, int pos);
 VOK_EXPORT void XmComboBoxSelectItem(Widget widget, XmString item);
