@@ -6,14 +6,16 @@
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
-#include <Xm/List.h>
+#include <Xm/ListP.h>
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
@@ -25,13 +27,21 @@ namespace vok {
 // Shared by the widget and every Liveness taken on it; freed by the last one
 // to let go.
 struct LifeToken {
-    int refs;   // the widget's own reference and one for each Liveness
-    bool alive; // false once the destroy method ran
+    int refs;             // the widget's own reference and one for each Liveness
+    bool alive;           // false once the destroy method ran
+    std::uintptr_t handle; // the combo box's handle, never used again
 };
 
 namespace {
 
 LifeToken *TokenOf(Widget w) { return static_cast<LifeToken *>(Part(w).life); }
+
+// The combo boxes not yet destroyed, by handle.
+std::unordered_map<std::uintptr_t, Widget> &LiveBoxes() {
+    static auto *boxes = new std::unordered_map<std::uintptr_t, Widget>;
+    return *boxes;
+}
+std::uintptr_t last_handle = 0;
 
 void Release(LifeToken *token) noexcept {
     if (token && --token->refs == 0)
@@ -55,6 +65,16 @@ bool CallOut(Widget w, const char *name, XtPointer call_data) {
     Liveness life(w);
     XtCallCallbacks(w, const_cast<String>(name), call_data);
     return life.Alive();
+}
+
+XtPointer Handle(Widget w) { return reinterpret_cast<XtPointer>(TokenOf(w)->handle); }
+
+Widget LiveComboBox(XtPointer handle) {
+    auto &boxes = LiveBoxes();
+    auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == boxes.end() || found->second->core.being_destroyed)
+        return nullptr;
+    return found->second;
 }
 
 void WarnArgument(Widget w, const char *function, const char *what) {
@@ -258,7 +278,67 @@ XtResource resources[] = {
 
 static_assert(XtNumber(resources) == 54);
 
+// XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
+// proposal of a size, counts the lines that fit into the proposed height by
+// adding up the line pitch: the tallest item's height plus the list
+// spacing.  A list that holds only items of no height (empty strings) with
+// no spacing has a pitch of 0, and the count never ends; the scrolled window
+// asks so at its layouts, of a drop-down list at every change of its items.
+// The combo box's lists are answered here in that state: every line fits
+// into any height, so the proposal is taken and no vertical scroll bar is
+// needed.  The list measures its items only inside its query, so the state
+// is read from the items themselves; the first item with a height ends the
+// search.
+XtGeometryHandler ListQueryGeometryOriginal = nullptr;
+
+bool OnlyItemsWithoutHeight(const XmListPart &lp) {
+    if (lp.itemCount <= 0 || lp.items == nullptr || lp.spacing != 0)
+        return false;
+    for (int i = 0; i < lp.itemCount; ++i) {
+        Dimension width = 0, height = 0;
+        if (lp.items[i] != nullptr)
+            XmStringExtent(lp.font, lp.items[i], &width, &height);
+        if (height != 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsComboBoxList(Widget list) {
+    Widget holder = XtParent(XtParent(list)); // the scrolled window's parent
+    if (holder && XtIsShell(holder))
+        holder = XtParent(holder);
+    return holder && XtIsSubclass(holder, vokComboBoxWidgetClass) &&
+           Part(holder).list_ctrl == list;
+}
+
+// True when the list's query would count lines of no height.
+bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
+    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    return proposed != nullptr && (proposed->request_mode & (CWWidth | CWHeight)) != 0 &&
+           lp.ScrollBarDisplayPolicy == XmAS_NEEDED && IsComboBoxList(list) &&
+           OnlyItemsWithoutHeight(lp);
+}
+
+XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
+                                   XtWidgetGeometry *preferred) {
+    bool answered = false;
+    Guard("ListQueryGeometry", [&] {
+        if (!CountsEndlessly(list, proposed))
+            return;
+        preferred->request_mode = 0;
+        const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+        if (lp.vScrollBar && XtIsManaged(reinterpret_cast<Widget>(lp.vScrollBar)))
+            XtUnmanageChild(reinterpret_cast<Widget>(lp.vScrollBar));
+        answered = true;
+    });
+    return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
+}
+
 void ClassInit() {
+    XtInitializeWidgetClass(xmListWidgetClass);
+    ListQueryGeometryOriginal = xmListClassRec.core_class.query_geometry;
+    xmListClassRec.core_class.query_geometry = ListQueryGeometry;
     NewEditTranslations = XtParseTranslationTable(newEditTranslations);
     NewEditTranslationsNE = XtParseTranslationTable(newEditTranslationsNE);
     NewListTranslationsE = XtParseTranslationTable(newListTranslationsE);
@@ -275,13 +355,14 @@ void CreateTextField(Widget w) {
     cb.edit_ctrl = XtVaCreateManagedWidget("text-input-pane", xmTextFieldWidgetClass,
                                            w, XmNverifyBell, False, nullptr);
     Widget edit = cb.edit_ctrl;
-    XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, nullptr);
-    XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, nullptr);
-    XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, nullptr);
-    XtAddCallback(edit, XmNhelpCallback, HelpCallback, w);
-    XtAddCallback(edit, XmNactivateCallback, ActivateCallback, w);
+    XtPointer handle = Handle(w);
+    XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, handle);
+    XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, handle);
+    XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, handle);
+    XtAddCallback(edit, XmNhelpCallback, HelpCallback, handle);
+    XtAddCallback(edit, XmNactivateCallback, ActivateCallback, handle);
     if (cb.editable)
-        XtAddCallback(edit, XmNmotionVerifyCallback, MotionVerifyCallback, w);
+        XtAddCallback(edit, XmNmotionVerifyCallback, MotionVerifyCallback, handle);
 
     XtOverrideTranslations(edit, NewEditTranslations);
     if (!cb.editable) {
@@ -303,11 +384,12 @@ void CreateArrow(Widget w) {
         XtVaSetValues(cb.arrow_ctrl, XtNmappedWhenManaged, False, nullptr);
         return;
     }
+    XtPointer handle = Handle(w);
     XtAddEventHandler(cb.arrow_ctrl, EnterWindowMask | LeaveWindowMask, False,
-                      ArrowCrossingCallback, w);
-    XtAddCallback(cb.arrow_ctrl, XmNactivateCallback, ArrowCallback, nullptr);
-    XtAddCallback(cb.arrow_ctrl, XmNarmCallback, ArrowCallback, nullptr);
-    XtAddCallback(cb.arrow_ctrl, XmNhelpCallback, HelpCallback, w);
+                      ArrowCrossingCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNactivateCallback, ArrowCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNarmCallback, ArrowCallback, handle);
+    XtAddCallback(cb.arrow_ctrl, XmNhelpCallback, HelpCallback, handle);
 }
 
 void CreateLabel(Widget w) {
@@ -318,7 +400,7 @@ void CreateLabel(Widget w) {
                                      self->manager.string_direction, nullptr);
     if (cb.show_label) {
         XtManageChild(cb.label_ctrl);
-        XtAddCallback(cb.label_ctrl, XmNhelpCallback, HelpCallback, w);
+        XtAddCallback(cb.label_ctrl, XmNhelpCallback, HelpCallback, Handle(w));
     }
 }
 
@@ -335,7 +417,7 @@ void CreatePopupShell(Widget w) {
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
-                      OverrideShellCallback, w);
+                      OverrideShellCallback, Handle(w));
 }
 
 void CreateList(Widget w) {
@@ -364,11 +446,12 @@ void CreateList(Widget w) {
     }
     XtManageChild(list);
 
-    XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, w);
-    XtAddCallback(list, XmNbrowseSelectionCallback, ListSelectionCallback, w);
-    XtAddCallback(list, XmNdefaultActionCallback, ListDefaultActionCallback, w);
-    XtAddCallback(list, XmNhelpCallback, HelpCallback, w);
-    XtAddEventHandler(list, ButtonReleaseMask, False, Button1UpInList, w);
+    XtPointer handle = Handle(w);
+    XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, handle);
+    XtAddCallback(list, XmNbrowseSelectionCallback, ListSelectionCallback, handle);
+    XtAddCallback(list, XmNdefaultActionCallback, ListDefaultActionCallback, handle);
+    XtAddCallback(list, XmNhelpCallback, HelpCallback, handle);
+    XtAddEventHandler(list, ButtonReleaseMask, False, Button1UpInList, handle);
 
     if (cb.static_list && cb.editable)
         XtOverrideTranslations(list, NewListTranslationsE);
@@ -426,7 +509,9 @@ void ShareFontList(Widget w) {
 void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
-        cb.life = new LifeToken{1, true};
+        cb.life = new LifeToken{1, true, ++last_handle};
+        cb.own_change = nullptr;
+        LiveBoxes().emplace(last_handle, w);
         AddActions(w);
 
         cb.convert_label_pixmap = False;
@@ -439,7 +524,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         if (!cb.static_list) {
             cb.ancestor_shell = NearestShell(w);
             XtAddEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
-                              False, ShellCallback, w);
+                              False, ShellCallback, Handle(w));
         }
 
         CreateTextField(w);
@@ -504,7 +589,9 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
 void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
+        XtPointer handle = Handle(w);
         if (LifeToken *token = TokenOf(w)) {
+            LiveBoxes().erase(token->handle);
             token->alive = false;
             cb.life = nullptr;
             Release(token);
@@ -521,7 +608,7 @@ void Destroy(Widget w) {
             cb.pending_focus_out = False;
         }
         XtRemoveEventHandler(cb.ancestor_shell, StructureNotifyMask | FocusChangeMask,
-                             True, ShellCallback, w);
+                             True, ShellCallback, handle);
     });
 }
 

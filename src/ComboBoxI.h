@@ -71,6 +71,14 @@ private:
 // combo box is still alive afterwards.
 bool CallOut(Widget w, const char *name, XtPointer call_data);
 
+// The client data of the handlers that the combo box registers on its
+// children, its shells and the event loop: a number naming the combo box,
+// not a pointer into its record.  Motif may call a child's handler after an
+// earlier call-out of the same operation destroyed the combo box, and then
+// the records of the combo box and its children are freed.
+XtPointer Handle(Widget w);
+// The combo box a handle names; null once it is being destroyed or gone.
+Widget LiveComboBox(XtPointer handle);
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.
@@ -90,8 +98,9 @@ XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry *request,
                                  XtWidgetGeometry *reply);
 
 // DropDown.cpp
-// The only ways the drop-down list is shown, hidden and placed.
-void ShowHideDropDownList(Widget w, XEvent *event, Boolean show);
+// The only ways the drop-down list is shown, hidden and placed.  False when
+// a call-out destroyed the combo box.
+bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show);
 void DoDropDownLayout(Widget w);
 int WidgetToScreen(Widget w);         // number of the widget's screen
 Window GetDecorationWindow(Widget w); // ancestor window whose parent is the root; None on failure
@@ -119,19 +128,32 @@ XtPtr<char> ItemText(XmString item);
 
 // Selects a list position (clamped into the list) and scrolls it into view;
 // returns the position selected, 0 when the list is empty.  With notify the
-// list calls its selection callbacks.
+// list calls its selection callbacks, and 0 is returned too when they
+// destroyed the combo box.
 int SetSelectionPos(Widget w, int pos, Boolean notify);
 // Selects a position and puts its text into the text field; 0 clears.  With
 // toggle, choosing the last transferred position again under single
-// selection clears.
-void TransferToEditCtrl(Widget w, int pos, Boolean toggle);
-// Calls selectionCallback for the selected item, or unselectionCallback.
-void CallSelectionCBL(Widget w, XEvent *event);
+// selection clears.  False when the text change's call-outs destroyed the
+// combo box.
+bool TransferToEditCtrl(Widget w, int pos, Boolean toggle);
+// The combo box's own change of the text field, made by change: the text
+// field's modify verification lets it pass without asking the application,
+// and the application's valueChangedCallback for it is called once the text
+// field's function has returned, so that the callback may destroy the combo
+// box.  False when the combo box did not survive it.
+bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), const char *text);
+// Called by the text field's value-changed handling: true, with the record
+// kept, when the change is the combo box's own and its call-out waits.
+bool DeferValueChanged(Widget w, XtPointer call_data);
+// Calls selectionCallback for the selected item, or unselectionCallback;
+// false when the combo box did not survive it.
+bool CallSelectionCBL(Widget w, XEvent *event);
 // Commits the list's selection into the text field and reports it, for a
 // static list or a shown drop-down list with items.  toggle False: the
 // "activate" commit, which hides the drop-down list.  toggle True: the
-// programmatic commit, which may clear under single selection.
-void CommitSelection(Widget w, XEvent *event, Boolean toggle);
+// programmatic commit, which may clear under single selection.  False when
+// the combo box did not survive it.
+bool CommitSelection(Widget w, XEvent *event, Boolean toggle);
 void ListSelectionCallback(Widget list, XtPointer client_data, XtPointer call_data);
 void ListDefaultActionCallback(Widget list, XtPointer client_data,
                                XtPointer call_data);
@@ -140,6 +162,11 @@ void Button1UpInList(Widget list, XtPointer client_data, XEvent *event,
 
 // Keyboard.cpp
 void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params);
+// The action's work for the combo box w and its parameter word; false when
+// the combo box did not survive it.
+bool Manage(Widget w, XEvent *event, const char *word);
+// VokComboBoxSelectItem; false when the combo box did not survive it.
+bool SelectItem(Widget w, XmString item, Boolean notify);
 void EditVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
 void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data);
 void MotionVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
@@ -171,12 +198,14 @@ Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
 // Items.cpp
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
-// sortingCallback list when it has callbacks.  1 for an empty list.
+// sortingCallback list when it has callbacks.  1 for an empty list; 0 when
+// a sortingCallback destroyed the combo box.
 int FindSortedItemPos(Widget w, XmString item);
 // Brings the selection and (in a read-only combo box) the text field back in
 // step after the list changed.  With reselect, a position that the list
 // still reports as selected is selected again, clamped into the list.
-void UpdateComboBox(Widget w, int pos, Boolean reselect);
+// False when the combo box did not survive the text change.
+bool UpdateComboBox(Widget w, int pos, Boolean reselect);
 // Desktop.cpp
 // A rectangle in root-window coordinates, in pixels.
 struct RootArea {

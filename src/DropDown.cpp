@@ -59,11 +59,11 @@ private:
     XErrorHandler previous_ = nullptr;
 };
 
-void CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
+bool CallDropDownCallbacks(Widget w, int reason, XEvent *event) {
     XmAnyCallbackStruct data{};
     data.reason = reason;
     data.event = event;
-    XtCallCallbacks(w, XmNdropDownCallback, &data);
+    return CallOut(w, XmNdropDownCallback, &data);
 }
 
 void SetArrowDirection(const VokComboBoxPart &cb, unsigned char direction) {
@@ -79,8 +79,54 @@ void FocusTextField(const VokComboBoxPart &cb) {
         XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
 }
 
-// The combo box of a child that registered its callback without client data.
-Widget ComboBoxOf(Widget child) { return XtParent(child); }
+// Whether a window belongs to this application: it or an ancestor is the
+// window of one of its widgets on the display.
+bool ApplicationWindow(Display *dpy, Window window) {
+    Window root = RootWindow(dpy, DefaultScreen(dpy));
+    while (window != None) {
+        if (XtWindowToWidget(dpy, window) != nullptr)
+            return true;
+        Window parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        window = parent;
+    }
+    return false;
+}
+
+// Whether the keyboard focus of the display is in this application now.
+// Keys go to the window under the pointer when that lies inside the focus
+// window (a window manager's frame, say), or when the focus is on
+// PointerRoot or the root window.
+bool FocusInApplication(Widget w) {
+    Display *dpy = XtDisplay(w);
+    XErrorTrap trap(dpy); // windows of other clients may go at any moment
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None)
+        return false;
+    Window root = RootWindowOfScreen(XtScreen(w));
+    // The windows under the pointer, from the root's child down.
+    Window pointer = None;
+    bool in_focus = focus == PointerRoot || focus == root;
+    for (Window window = root;;) {
+        Window root_return = None, child = None;
+        int rx = 0, ry = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(dpy, window, &root_return, &child, &rx, &ry, &x, &y, &mask) ||
+            child == None)
+            break;
+        pointer = window = child;
+        in_focus = in_focus || child == focus;
+    }
+    return ApplicationWindow(dpy, in_focus && pointer != None ? pointer : focus);
+}
 
 } // namespace
 
@@ -169,38 +215,65 @@ void DoDropDownLayout(Widget w) {
                          CWSibling | CWStackMode, &changes);
 }
 
-void ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
+bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
     VokComboBoxPart &cb = Part(w);
     if (cb.static_list || show == cb.list_visible)
-        return;
+        return true;
     cb.list_visible = show;
     if (show) {
         DoDropDownLayout(w);
-        CallDropDownCallbacks(w, XmCR_SHOW_LIST, event);
+        if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
+            return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
         SetArrowDirection(cb, XmARROW_UP);
-    } else {
-        XtPopdown(cb.popup_shell);
-        SetArrowDirection(cb, XmARROW_DOWN);
-        CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
+        return true;
     }
+    XtPopdown(cb.popup_shell);
+    SetArrowDirection(cb, XmARROW_DOWN);
+    return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
 }
 
 void ShellCallback(Widget, XtPointer client_data, XEvent *event,
                    Boolean *continue_to_dispatch) {
     Guard("ShellCallback", [&] {
-        auto w = static_cast<Widget>(client_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         if (cb.static_list)
             return;
         switch (event->type) {
         case FocusOut:
-            // The application window loses the focus to a grab (a menu, a
-            // window manager) while the list is up: keep it up.
-            if (cb.persistent_drop_down ||
-                (event->xfocus.mode == NotifyGrab && cb.list_visible))
+            if (cb.persistent_drop_down) {
                 cb.ignore_focus_out = True;
+                break;
+            }
+            // The application window loses the focus to a grab (a menu, a
+            // window manager) while the list is up: keep it up, for the
+            // focus change of that grab.
+            if (event->xfocus.mode == NotifyGrab) {
+                if (cb.list_visible)
+                    cb.ignore_focus_out = True;
+                break;
+            }
+            // The focus really goes.  When it ends outside the application
+            // (a window switcher, a click into another client), nothing
+            // keeps the list up any more, and the text field may not report
+            // the loss again: the list goes down now.
+            if (event->xfocus.detail != NotifyInferior && cb.list_visible &&
+                !FocusInApplication(w)) {
+                cb.ignore_focus_out = False;
+                ShowHideDropDownList(w, event, False);
+            }
+            break;
+        case FocusIn:
+            // A keyboard grab ended with the focus back here: its focus
+            // change is over.  A hide that it cancels is still queued, and
+            // its run clears the flag.
+            if (event->xfocus.mode == NotifyUngrab && !cb.persistent_drop_down &&
+                !cb.pending_focus_out)
+                cb.ignore_focus_out = False;
             break;
         case UnmapNotify: // unmapped or iconified
             ShowHideDropDownList(w, event, False);
@@ -218,7 +291,10 @@ void ShellCallback(Widget, XtPointer client_data, XEvent *event,
 
 void OverrideShellCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("OverrideShellCallback", [&] {
-        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
+        VokComboBoxPart &cb = Part(w);
         if (cb.static_list)
             return;
         if (event->type == EnterNotify && cb.pending_focus_out)
@@ -230,7 +306,10 @@ void OverrideShellCallback(Widget, XtPointer client_data, XEvent *event, Boolean
 
 void ArrowCrossingCallback(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("ArrowCrossingCallback", [&] {
-        VokComboBoxPart &cb = Part(static_cast<Widget>(client_data));
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
+        VokComboBoxPart &cb = Part(w);
         if (cb.static_list || event->type != LeaveNotify)
             return;
         // A leave caused by a grab keeps the list up; an ordinary one ends that.
@@ -238,20 +317,28 @@ void ArrowCrossingCallback(Widget, XtPointer client_data, XEvent *event, Boolean
     });
 }
 
-void ArrowCallback(Widget arrow, XtPointer, XtPointer call_data) {
+void ArrowCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ArrowCallback", [&] {
-        Widget w = ComboBoxOf(arrow);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmArrowButtonCallbackStruct *>(call_data);
         if (cb.static_list || !data)
             return;
+        // Moving the focus calls the focus callbacks of the application's
+        // widgets, which may destroy the combo box.
+        Liveness life(w);
         switch (data->reason) {
         case XmCR_ACTIVATE:
             FocusTextField(cb);
-            ShowHideDropDownList(w, data->event, !cb.list_visible);
+            if (life.Alive())
+                ShowHideDropDownList(w, data->event, !cb.list_visible);
             break;
         case XmCR_ARM:
             FocusTextField(cb);
+            if (!life.Alive())
+                break;
             // A delayed hide that runs before the activation must not take
             // the list down: the activation toggles it itself.
             if (cb.twm_handling_on && cb.list_visible)
@@ -263,9 +350,11 @@ void ArrowCallback(Widget arrow, XtPointer, XtPointer call_data) {
     });
 }
 
-void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditFocusCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("EditFocusCallback", [&] {
-        Widget w = ComboBoxOf(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmTextVerifyCallbackStruct *>(call_data);
         if (cb.static_list || !data || data->reason != XmCR_LOSING_FOCUS)
@@ -278,7 +367,8 @@ void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
             else
                 std::memset(&cb.focus_event, 0, sizeof cb.focus_event);
             cb.work_proc_id =
-                XtAppAddWorkProc(XtWidgetToApplicationContext(w), DelayedFocusOutWorkProc, w);
+                XtAppAddWorkProc(XtWidgetToApplicationContext(w), DelayedFocusOutWorkProc,
+                                 Handle(w));
             cb.pending_focus_out = True;
         }
         cb.skip_focus_out = False;
@@ -287,13 +377,18 @@ void EditFocusCallback(Widget text, XtPointer, XtPointer call_data) {
 
 Boolean DelayedFocusOutWorkProc(XtPointer client_data) {
     Guard("DelayedFocusOutWorkProc", [&] {
-        auto w = static_cast<Widget>(client_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
-        if (!cb.ignore_focus_out)
-            ShowHideDropDownList(w, cb.focus_event.type != 0 ? &cb.focus_event : nullptr,
-                                 False);
+        // The hide calls out, and the combo box may be gone after it: the
+        // state is settled before, and the event handed on is a copy.
+        const bool hide = !cb.ignore_focus_out;
+        XEvent event = cb.focus_event;
         cb.ignore_focus_out = False;
         cb.pending_focus_out = False;
+        if (hide)
+            ShowHideDropDownList(w, event.type != 0 ? &event : nullptr, False);
     });
     return True; // run once
 }

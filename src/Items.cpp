@@ -98,7 +98,8 @@ void DeleteListItem(Widget list_w, XmString item) {
 }
 
 // VokComboBoxDeletePos on behalf of function; false (after a warning) when
-// the list holds no item at position.
+// the list holds no item at position, and false when the combo box did not
+// survive the deletion's text change.
 bool DeletePosition(Widget w, int position, const char *function) {
     Widget list = Part(w).list_ctrl;
     const int count = ItemCount(list);
@@ -111,9 +112,7 @@ bool DeletePosition(Widget w, int position, const char *function) {
     }
     const int selected = VokComboBoxGetSelectedPos(w);
     DeleteListPos(list, deleted);
-    if (deleted == selected)
-        UpdateComboBox(w, deleted, True);
-    return true;
+    return deleted != selected || UpdateComboBox(w, deleted, True);
 }
 
 } // namespace
@@ -138,7 +137,8 @@ int FindSortedItemPos(Widget w, XmString item) {
         record.event = nullptr;
         record.operation = XmOP_INIT;
         record.item = item;
-        XtCallCallbacks(w, XmNsortingCallback, &record);
+        if (!CallOut(w, XmNsortingCallback, &record))
+            return 0;
     } else {
         // The texts are kept from one insertion to the next: the new item's
         // string is the very one the list will hold.
@@ -154,7 +154,8 @@ int FindSortedItemPos(Widget w, XmString item) {
             record.item = list.items[mid];
             // A callback that sets nothing puts the new item after this one.
             record.result = 1;
-            XtCallCallbacks(w, XmNsortingCallback, &record);
+            if (!CallOut(w, XmNsortingCallback, &record))
+                return 0;
             cmp = record.result;
         } else {
             // Plain byte order; an item without text in the default
@@ -170,13 +171,14 @@ int FindSortedItemPos(Widget w, XmString item) {
     if (by_callback) {
         // item still holds the last list item compared.
         record.operation = XmOP_DONE;
-        XtCallCallbacks(w, XmNsortingCallback, &record);
+        if (!CallOut(w, XmNsortingCallback, &record))
+            return 0;
     }
     // Equal or after: right behind items[mid]; before: in its place.
     return cmp >= 0 ? mid + 2 : mid + 1;
 }
 
-void UpdateComboBox(Widget w, int pos, Boolean reselect) {
+bool UpdateComboBox(Widget w, int pos, Boolean reselect) {
     VokComboBoxPart &cb = Part(w);
     // The selection the list reports now, after the change.  No position
     // with no selection counts as the same.
@@ -191,9 +193,20 @@ void UpdateComboBox(Widget w, int pos, Boolean reselect) {
     // A read-only text field follows: the item at the position is selected
     // and shown, or position 0 is transferred (which clears it under single
     // selection, or when the list is empty).
-    if (!cb.editable)
-        TransferToEditCtrl(w, pos, False);
+    return cb.editable || TransferToEditCtrl(w, pos, False);
 }
+
+bool SelectItem(Widget w, XmString item, Boolean notify) {
+    Liveness life(w);
+    XmListSelectItem(Part(w).list_ctrl, item, notify);
+    if (!life.Alive())
+        return false;
+    // The item found is scrolled into view and shown; an item not in the
+    // list leaves the old selection (or, with none, the first item).
+    const int pos = SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False);
+    return pos == 0 || TransferToEditCtrl(w, pos, False);
+}
+
 
 } // namespace vok
 
@@ -205,8 +218,11 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    if (Part(w).sorted)
+    if (Part(w).sorted) {
         position = vok::FindSortedItemPos(w, item);
+        if (position == 0)
+            return; // the sortingCallback destroyed the combo box
+    }
     XmListAddItem(Part(w).list_ctrl, item, position);
     // The selection stays on its position number, whatever item now
     // stands there.
@@ -330,6 +346,7 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
         return;
     // With notify the list's callbacks, and the combo box's commit of a
     // program's selection, run inside SetSelectionPos, before the transfer.
+    // A position of 0 also when those callbacks destroyed the combo box.
     const int pos = vok::SetSelectionPos(w, position, notify);
     if (pos != 0)
         vok::TransferToEditCtrl(w, pos, False);
@@ -338,12 +355,7 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
-    XmListSelectItem(Part(w).list_ctrl, item, notify);
-    // The item found is scrolled into view and shown; an item not in the
-    // list leaves the old selection (or, with none, the first item).
-    const int pos = vok::SetSelectionPos(w, VokComboBoxGetSelectedPos(w), False);
-    if (pos != 0)
-        vok::TransferToEditCtrl(w, pos, False);
+    vok::SelectItem(w, item, notify);
 }
 
 } // extern "C"

@@ -51,7 +51,7 @@ bool IsPageUp(const char *word) { return strnlen(word, 6) == 6 && word[5] == 'u'
 // static, and neither shows nor hides it.  A computed position of exactly 0
 // clears (under single selection); every other position is clamped into
 // the list.
-void Navigate(Widget w, XEvent *event, Move move) {
+bool Navigate(Widget w, XEvent *event, Move move) {
     Widget list = Part(w).list_ctrl;
     int count = 0, visible = 0;
     XtVaGetValues(list, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
@@ -70,28 +70,26 @@ void Navigate(Widget w, XEvent *event, Move move) {
         // leaves the text alone instead of clearing it.
         pos = move == Move::Bottom && count > 0 ? count : 1;
     }
-    TransferToEditCtrl(w, pos, False);
-    CallSelectionCBL(w, event);
+    return TransferToEditCtrl(w, pos, False) && CallSelectionCBL(w, event);
 }
 
 // Only under single selection can the choice be taken back: the list is
 // deselected, the text emptied and unselectionCallback called.
-void WipeOut(Widget w, XEvent *event) {
+bool WipeOut(Widget w, XEvent *event) {
     if (Part(w).selection_policy != XmSINGLE_SELECT)
-        return;
-    TransferToEditCtrl(w, 0, True);
-    CallSelectionCBL(w, event);
+        return true;
+    return TransferToEditCtrl(w, 0, True) && CallSelectionCBL(w, event);
 }
 
 // The cancel key hides a shown list; otherwise it reaches the text field's
 // own cancel handling (and through it the dialog the combo box sits in).
-void Cancel(Widget w, XEvent *event) {
+bool Cancel(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
-    if (cb.list_visible) {
-        ShowHideDropDownList(w, event, False);
-        return;
-    }
+    if (cb.list_visible)
+        return ShowHideDropDownList(w, event, False);
+    Liveness life(w);
     XtCallActionProc(cb.edit_ctrl, "process-cancel", event, nullptr, 0);
+    return life.Alive();
 }
 
 // An XmString made here and freed on every way out.
@@ -107,7 +105,7 @@ void SelectText(Widget w, const std::string &text) {
     // there, or the first item) is then shown in the text field.
     XmStringPtr item(XmStringCreateSimple(const_cast<char *>(text.c_str())));
     if (item)
-        VokComboBoxSelectItem(w, item.get(), True);
+        SelectItem(w, item.get(), True);
 }
 
 // The next item after the selected one (wrapping round, the selected item
@@ -134,8 +132,8 @@ void FirstLetterSearch(Widget w, unsigned char letter, XEvent *event) {
         if (text) {
             const int first = static_cast<unsigned char>(text.get()[0]);
             if (first != 0 && (first == lower || first == upper)) {
-                TransferToEditCtrl(w, i, False);
-                CallSelectionCBL(w, event);
+                if (TransferToEditCtrl(w, i, False))
+                    CallSelectionCBL(w, event);
                 return;
             }
         }
@@ -148,37 +146,48 @@ void FirstLetterSearch(Widget w, unsigned char letter, XEvent *event) {
 
 } // namespace
 
+bool Manage(Widget combo, XEvent *event, const char *word) {
+    VokComboBoxPart &cb = Part(combo);
+    // The first character alone decides, case-sensitively.
+    switch (word[0]) {
+    case 's': return ShowHideDropDownList(combo, event, !cb.list_visible);
+    case 'h': return ShowHideDropDownList(combo, event, False);
+    case 'c': return Cancel(combo, event);
+    case 'a': {
+        Liveness life(combo);
+        if (MotifActivate(combo, event))
+            return life.Alive();
+        return CommitSelection(combo, event, False);
+    }
+    case 'S': return CommitSelection(combo, event, True);
+    case 'u': return Navigate(combo, event, Move::Up);
+    case 'd': return Navigate(combo, event, Move::Down);
+    case 'p': return Navigate(combo, event, IsPageUp(word) ? Move::PageUp : Move::PageDown);
+    case 't': return Navigate(combo, event, Move::Top);
+    case 'b': return Navigate(combo, event, Move::Bottom);
+    case 'w': return WipeOut(combo, event);
+    default: return true;
+    }
+}
+
 void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) {
     Guard("CBoxManager", [&] {
         if (num_params == nullptr || *num_params == 0 || params == nullptr ||
             params[0] == nullptr || w == nullptr)
             return;
         Widget combo = ComboBoxOf(w);
-        if (combo == nullptr)
+        // A combo box being destroyed takes no more keys.
+        if (combo == nullptr || combo->core.being_destroyed)
             return;
-        const char *word = params[0];
-        VokComboBoxPart &cb = Part(combo);
-        // The first character alone decides, case-sensitively.
-        switch (word[0]) {
-        case 's': ShowHideDropDownList(combo, event, !cb.list_visible); break;
-        case 'h': ShowHideDropDownList(combo, event, False); break;
-        case 'c': Cancel(combo, event); break;
-        case 'a': if (!MotifActivate(combo, event)) CommitSelection(combo, event, False); break;
-        case 'S': CommitSelection(combo, event, True); break;
-        case 'u': Navigate(combo, event, Move::Up); break;
-        case 'd': Navigate(combo, event, Move::Down); break;
-        case 'p': Navigate(combo, event, IsPageUp(word) ? Move::PageUp : Move::PageDown); break;
-        case 't': Navigate(combo, event, Move::Top); break;
-        case 'b': Navigate(combo, event, Move::Bottom); break;
-        case 'w': WipeOut(combo, event); break;
-        default: break;
-        }
+        Manage(combo, event, params[0]);
     });
 }
 
-void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("EditVerifyCallback", [&] {
-        Widget w = XtParent(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         VokComboBoxPart &cb = Part(w);
         auto *record = static_cast<XmTextVerifyCallbackStruct *>(call_data);
         // A change the combo box makes itself passes unexamined, and only
@@ -192,7 +201,7 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
         // The user's changes of an editable combo box are the application's
         // to judge, with the text field's own record.
         if (cb.editable) {
-            XtCallCallbacks(w, XmNmodifyVerifyCallback, call_data);
+            CallOut(w, XmNmodifyVerifyCallback, call_data);
             return;
         }
         // Nothing typed, pasted or deleted reaches a read-only text field.
@@ -212,9 +221,11 @@ void EditVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
     });
 }
 
-void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
+void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data) {
     Guard("EditChangedCallback", [&] {
-        Widget w = XtParent(text);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr)
+            return;
         Widget list = Part(w).list_ctrl;
         XtPtr<char> value(XmTextFieldGetString(text));
 
@@ -225,26 +236,35 @@ void EditChangedCallback(Widget text, XtPointer, XtPointer call_data) {
         // quietly, and no other; items without text in the default set
         // never match.
         SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
-        XtCallCallbacks(w, XmNvalueChangedCallback, call_data);
+        if (!DeferValueChanged(w, call_data))
+            CallOut(w, XmNvalueChangedCallback, call_data);
     });
 }
 
-void MotionVerifyCallback(Widget text, XtPointer, XtPointer call_data) {
+namespace {
+
+// Hands a child's record on to the combo box's callback list of that name,
+// unless the combo box is going.
+void Forward(XtPointer client_data, const char *name, XtPointer call_data) {
+    if (Widget w = LiveComboBox(client_data))
+        CallOut(w, name, call_data);
+}
+
+} // namespace
+
+void MotionVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("MotionVerifyCallback",
-          [&] { XtCallCallbacks(XtParent(text), XmNmotionVerifyCallback, call_data); });
+          [&] { Forward(client_data, XmNmotionVerifyCallback, call_data); });
 }
 
 // Registered on every child that can ask for help; the application hears it
 // on the combo box with the child's own record.
 void HelpCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("HelpCallback",
-          [&] { XtCallCallbacks(static_cast<Widget>(client_data), XmNhelpCallback, call_data); });
+    Guard("HelpCallback", [&] { Forward(client_data, XmNhelpCallback, call_data); });
 }
 
 void ActivateCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("ActivateCallback", [&] {
-        XtCallCallbacks(static_cast<Widget>(client_data), XmNactivateCallback, call_data);
-    });
+    Guard("ActivateCallback", [&] { Forward(client_data, XmNactivateCallback, call_data); });
 }
 
 } // namespace vok

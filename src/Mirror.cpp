@@ -242,8 +242,8 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             XtSetSensitive(cb.edit_ctrl, new_w->core.sensitive);
             XtSetSensitive(cb.arrow_ctrl, new_w->core.sensitive);
             XtSetSensitive(cb.label_ctrl, new_w->core.sensitive);
-            if (!new_w->core.sensitive)
-                ShowHideDropDownList(new_w, nullptr, False);
+            if (!new_w->core.sensitive && !ShowHideDropDownList(new_w, nullptr, False))
+                return;
         }
 
         if (cb.scroll_bar_display_policy != was.scroll_bar_display_policy) {
@@ -296,10 +296,16 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             XDefineCursor(XtDisplay(cb.popup_shell), XtWindow(cb.popup_shell),
                           cb.drop_down_cursor);
 
+        // A text set through the value resource calls the application's
+        // valueChangedCallback.
+        Liveness life(new_w);
         Cardinal count = num_args ? *num_args : 0;
-        for (Cardinal i = 0; i < count; ++i)
+        for (Cardinal i = 0; i < count; ++i) {
             if (const MirroredResourceRec *row = FindMirrored(args[i].name))
                 ForwardArgument(cb, *row, args, count, i);
+            if (!life.Alive())
+                return;
+        }
 
         if (cb.square_arrow != was.square_arrow ||
             cb.arrow_spacing_on != was.arrow_spacing_on) {

@@ -31,15 +31,49 @@ int ListItemCount(Widget list) {
     return count;
 }
 
-// The combo box's own change of the text field: its modify verification
-// lets it pass without asking the application.
-void SetEditText(Widget w, const char *text) {
-    VokComboBoxPart &cb = Part(w);
-    cb.pass_verification = True;
-    XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(text));
+// The value-changed record of an own text change, kept until the text
+// field's function has returned.
+struct OwnChange {
+    bool changed = false;
+    XmAnyCallbackStruct record{};
+};
+
+void SetString(Widget edit, const char *text) {
+    XmTextFieldSetString(edit, const_cast<char *>(text));
 }
 
+// Puts text into the text field; false when the combo box did not survive
+// the application's valueChangedCallback.
+bool SetEditText(Widget w, const char *text) { return ChangeOwnText(w, SetString, text); }
+
 } // namespace
+
+bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), const char *text) {
+    VokComboBoxPart &cb = Part(w);
+    OwnChange own;
+    XtPointer outer = cb.own_change;
+    cb.own_change = &own;
+    cb.pass_verification = True;
+    // The text field calls the application through the combo box only for
+    // the value change, which waits: the combo box is still there after.
+    change(cb.edit_ctrl, text);
+    cb.own_change = outer;
+    if (!own.changed)
+        return true;
+    return CallOut(w, XmNvalueChangedCallback, &own.record);
+}
+
+bool DeferValueChanged(Widget w, XtPointer call_data) {
+    auto *own = static_cast<OwnChange *>(Part(w).own_change);
+    if (own == nullptr)
+        return false;
+    own->changed = true;
+    if (call_data)
+        own->record = *static_cast<XmAnyCallbackStruct *>(call_data);
+    else
+        own->record = XmAnyCallbackStruct{XmCR_VALUE_CHANGED, nullptr};
+    return true;
+}
 
 XtPtr<char> ItemText(XmString item) {
     char *text = nullptr;
@@ -65,11 +99,16 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
         XmListSetPos(list, pos);
     if (pos >= top + visible)
         XmListSetBottomPos(list, pos);
-    XmListSelectPos(list, pos, notify);
-    return pos;
+    if (!notify) {
+        XmListSelectPos(list, pos, False);
+        return pos;
+    }
+    Liveness life(w);
+    XmListSelectPos(list, pos, True);
+    return life.Alive() ? pos : 0;
 }
 
-void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
+bool TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     VokComboBoxPart &cb = Part(w);
     Widget list = cb.list_ctrl;
     XmStringTable items = ListItems(list);
@@ -84,29 +123,31 @@ void TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
         // An item without text in the default character set stays selected,
         // and the text field keeps its text.
         if (pos >= 1) {
-            if (XtPtr<char> text = ItemText(items[pos - 1]))
-                SetEditText(w, text.get());
+            if (XtPtr<char> text = ItemText(items[pos - 1]); text && !SetEditText(w, text.get()))
+                return false;
         }
     } else if (single) {
         XmListDeselectAllItems(list);
-        SetEditText(w, "");
+        if (!SetEditText(w, ""))
+            return false;
     } else if (ListItemCount(list) == 0) {
         // Browse and the other policies clear only an empty list's text;
         // a list with items keeps its selection and the text field its text.
-        SetEditText(w, "");
+        if (!SetEditText(w, ""))
+            return false;
     }
     cb.last_selection = pos;
+    return true;
 }
 
-void CallSelectionCBL(Widget w, XEvent *event) {
+bool CallSelectionCBL(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0) {
         XmAnyCallbackStruct record{};
         record.reason = XmCR_UNSELECT;
         record.event = event;
-        XtCallCallbacks(w, XmNunselectionCallback, &record);
-        return;
+        return CallOut(w, XmNunselectionCallback, &record);
     }
     VokComboBoxSelectionCallbackStruct record{};
     record.reason =
@@ -115,48 +156,62 @@ void CallSelectionCBL(Widget w, XEvent *event) {
     record.value = ListItems(cb.list_ctrl)[pos - 1];
     record.index = pos;
     MotifSelectionRecord(w, record);
-    XtCallCallbacks(w, XmNselectionCallback, &record);
+    return CallOut(w, XmNselectionCallback, &record);
 }
 
-void CommitSelection(Widget w, XEvent *event, Boolean toggle) {
+bool CommitSelection(Widget w, XEvent *event, Boolean toggle) {
     VokComboBoxPart &cb = Part(w);
     // A hidden drop-down list has nothing the user could have chosen.
     if (!cb.static_list && !cb.list_visible)
-        return;
+        return true;
     if (ListItemCount(cb.list_ctrl) <= 0)
-        return;
+        return true;
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0)
         pos = cb.selection_policy == XmSINGLE_SELECT ? 0 : 1;
-    TransferToEditCtrl(w, pos, toggle);
-    CallSelectionCBL(w, event);
+    if (!TransferToEditCtrl(w, pos, toggle) || !CallSelectionCBL(w, event))
+        return false;
     // The activate commit hides the drop-down list; the programmatic one
     // asks for the state the list already has.
-    ShowHideDropDownList(w, event, toggle);
+    return ShowHideDropDownList(w, event, toggle);
 }
+
+namespace {
+
+// The commit of the list's selection callbacks; false when the combo box
+// did not survive it.
+bool CommitListChoice(Widget w, XtPointer call_data) {
+    auto *record = static_cast<XmListCallbackStruct *>(call_data);
+    VokComboBoxPart &cb = Part(w);
+    XEvent *event = record ? record->event : nullptr;
+    const Widget focus = XmGetFocusWidget(w);
+    // The user's choice commits exactly as the activate key does in the
+    // text field; a program's selection commits without an event.
+    if (!Manage(w, event, event ? "a" : "S"))
+        return false;
+    if (event && !(cb.static_list && cb.editable) && MotifMayRefocus(w, focus)) {
+        // The focus move calls the application's focus callbacks.
+        Liveness life(w);
+        XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+        return life.Alive();
+    }
+    return true;
+}
+
+} // namespace
 
 void ListSelectionCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ListSelectionCallback", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        auto *record = static_cast<XmListCallbackStruct *>(call_data);
-        VokComboBoxPart &cb = Part(w);
-        XEvent *event = record ? record->event : nullptr;
-        char activate[] = "a", select[] = "S";
-        String params[1] = {event ? activate : select};
-        Cardinal num_params = 1;
-        const Widget focus = XmGetFocusWidget(w);
-        // The user's choice commits exactly as the activate key does in
-        // the text field; a program's selection commits without an event.
-        CBoxManager(cb.edit_ctrl, event, params, &num_params);
-        if (event && !(cb.static_list && cb.editable) && MotifMayRefocus(w, focus))
-            XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
+        if (Widget w = LiveComboBox(client_data))
+            CommitListChoice(w, call_data);
     });
 }
 
-void ListDefaultActionCallback(Widget list, XtPointer client_data, XtPointer call_data) {
+void ListDefaultActionCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ListDefaultActionCallback", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        ListSelectionCallback(list, client_data, call_data);
+        Widget w = LiveComboBox(client_data);
+        if (w == nullptr || !CommitListChoice(w, call_data))
+            return;
 
         auto *list_record = static_cast<XmListCallbackStruct *>(call_data);
         Widget list_ctrl = Part(w).list_ctrl;
@@ -170,14 +225,14 @@ void ListDefaultActionCallback(Widget list, XtPointer client_data, XtPointer cal
             record.value = ListItems(list_ctrl)[pos - 1];
             record.index = pos;
         }
-        XtCallCallbacks(w, XmNdefaultActionCallback, &record);
+        CallOut(w, XmNdefaultActionCallback, &record);
     });
 }
 
 void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     Guard("Button1UpInList", [&] {
-        Widget w = static_cast<Widget>(client_data);
-        if (event && event->type == ButtonRelease && event->xbutton.button == Button1 &&
+        Widget w = LiveComboBox(client_data);
+        if (w && event && event->type == ButtonRelease && event->xbutton.button == Button1 &&
             Part(w).automatic_selection)
             ShowHideDropDownList(w, event, False);
     });

@@ -25,13 +25,15 @@ namespace {
 // verification lets it pass (the text field verifies every setting, also
 // of an empty field to empty, so the announcement is always consumed).
 // NULL and "" empty the field through its value resource.
-void SetStringPassed(Widget w, const char *string) {
-    VokComboBoxPart &cb = Part(w);
-    cb.pass_verification = True;
+void SetOrEmpty(Widget edit, const char *string) {
     if (string != nullptr && *string != '\0')
-        XmTextFieldSetString(cb.edit_ctrl, const_cast<char *>(string));
+        XmTextFieldSetString(edit, const_cast<char *>(string));
     else
-        XtVaSetValues(cb.edit_ctrl, XmNvalue, "", nullptr);
+        XtVaSetValues(edit, XmNvalue, "", nullptr);
+}
+
+bool SetStringPassed(Widget w, const char *string) {
+    return ChangeOwnText(w, SetOrEmpty, string);
 }
 
 } // namespace
@@ -203,8 +205,8 @@ void VokComboBoxClearItemSelection(Widget w) {
     }
     // Single selection deselects, empties the text and reports the
     // unselection; the other policies keep their item and report it.
-    vok::TransferToEditCtrl(w, 0, True);
-    vok::CallSelectionCBL(w, nullptr);
+    if (vok::TransferToEditCtrl(w, 0, True))
+        vok::CallSelectionCBL(w, nullptr);
 }
 
 // The names say the reverse of what these two do, and applications written

@@ -10,6 +10,8 @@
 #include <Xm/ArrowB.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
@@ -1010,6 +1012,28 @@ public:
         XSync(Other(), False);
         DispatchEvents();
     }
+    // A window switcher (Alt+Tab under most window managers): another
+    // client grabs the keyboard, gives the focus to a window of its own and
+    // lets the keyboard go.
+    void SwitchedAway() {
+        Window win = XCreateSimpleWindow(Other(), DefaultRootWindow(Other()), 800, 600, 50,
+                                         50, 0, 0, 0);
+        XMapRaised(Other(), win);
+        XSync(Other(), False);
+        for (int i = 0; i < 100 && StackIndex(win) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(XGrabKeyboard(Other(), DefaultRootWindow(Other()), False, GrabModeAsync,
+                                GrabModeAsync, CurrentTime),
+                  GrabSuccess);
+        XSync(Other(), False);
+        DispatchEvents();
+        XSetInputFocus(Other(), win, RevertToParent, CurrentTime);
+        XSync(Other(), False);
+        DispatchEvents();
+        XUngrabKeyboard(Other(), CurrentTime);
+        XSync(Other(), False);
+        DispatchEvents();
+    }
     const VokComboBoxPart &State() { return Part(w_); }
     bool HiddenByTheIdleLoop() {
         Pump();
@@ -1231,6 +1255,120 @@ TEST_F(DelayedHide, DestroyedWhileTheHideIsQueued) {
     KeyboardGrabbedAway();
     Pump();
     EXPECT_TRUE(XtIsRealized(other_text_));
+}
+
+// --- keyboard grabs -------------------------------------------------------
+
+// A window switcher moves the focus to another client under a keyboard
+// grab: the grab's focus loss keeps the list up only for itself, and the
+// focus ending outside the application takes the list down, with the
+// FocusOut event; only persistentDropDown keeps it up.
+TEST_F(DelayedHide, WindowSwitcherTakesTheListDown) {
+    for (Boolean persistent : {False, True}) {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        Widget w = Setup({{XmNeditable, True}, {XmNpersistentDropDown, persistent}});
+        SwitchedAway();
+        EXPECT_EQ(HiddenByTheIdleLoop(), !persistent);
+        auto calls = log.Of(XmNdropDownCallback);
+        if (!persistent) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].reason, XmCR_HIDE_LIST);
+            EXPECT_TRUE(calls[0].has_event);
+            EXPECT_EQ(calls[0].event_type, FocusOut);
+        } else {
+            EXPECT_TRUE(calls.empty());
+        }
+        EXPECT_FALSE(State().pending_focus_out);
+        XtDestroyWidget(w);
+        XtDestroyWidget(other_text_);
+        XSetInputFocus(dpy(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        Pump();
+    }
+}
+
+// A keyboard grab that ends with the focus back in the application keeps
+// the list up, and leaves nothing behind that would keep it up later: also
+// when no focus loss of the text field came with the grab.
+TEST_F(DelayedHide, AnEndedGrabLeavesNothingBehind) {
+    for (bool focus_in_text : {true, false}) {
+        SCOPED_TRACE(focus_in_text ? "focus in the text field" : "focus elsewhere");
+        Widget w = Setup({{XmNeditable, True}});
+        if (!focus_in_text) {
+            XmProcessTraversal(other_text_, XmTRAVERSE_CURRENT);
+            Pump();
+            VokComboBoxHideList(w); // pops the list up again
+            Pump();
+            ASSERT_TRUE(Mapped(Popup(w)));
+        }
+        KeyboardGrabbedAway();
+        EXPECT_FALSE(HiddenByTheIdleLoop());
+        EXPECT_FALSE(State().ignore_focus_out);
+        // Steps later the focus goes to the other text field.
+        XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT);
+        Pump();
+        TabToOther();
+        ASSERT_EQ(XmGetFocusWidget(w), other_text_);
+        EXPECT_TRUE(HiddenByTheIdleLoop());
+        XtDestroyWidget(w);
+        XtDestroyWidget(other_text_);
+        Pump();
+    }
+}
+
+// A keyboard grab while the list is hidden and the focus is elsewhere does
+// not keep the list shown afterwards up when Tab takes the focus away.
+TEST_F(DelayedHide, AGrabWhileHiddenKeepsNoLaterListUp) {
+    Widget w = Setup({{XmNeditable, True}});
+    ClickArrow(w);
+    ASSERT_FALSE(Mapped(Popup(w)));
+    XmProcessTraversal(other_text_, XmTRAVERSE_CURRENT);
+    Pump();
+    KeyboardGrabbedAway();
+    Pump();
+    ClickArrow(w); // the focus to the text field, the list up
+    ASSERT_TRUE(Mapped(Popup(w)));
+    ASSERT_EQ(XmGetFocusWidget(w), Text(w));
+    TabToOther();
+    ASSERT_EQ(XmGetFocusWidget(w), other_text_);
+    EXPECT_TRUE(HiddenByTheIdleLoop());
+}
+
+// The application's own popup menu, posted while the list is up, grabs the
+// keyboard and the pointer: the list stays up while the menu is posted and
+// after it is taken down, and the next focus loss hides it.
+TEST_F(DelayedHide, TheApplicationsMenuKeepsTheListUp) {
+    Widget w = Setup({{XmNeditable, True}});
+    Widget menu = XmCreatePopupMenu(board, const_cast<char *>("menu"), nullptr, 0);
+    XtVaCreateManagedWidget("item", xmPushButtonWidgetClass, menu, nullptr);
+    XButtonPressedEvent press{};
+    press.type = ButtonPress;
+    press.display = dpy();
+    press.window = XtWindow(board);
+    press.root = DefaultRootWindow(dpy());
+    press.x_root = 300;
+    press.y_root = 400;
+    press.button = 3;
+    press.time = CurrentTime;
+    XmMenuPosition(menu, &press);
+    XtManageChild(menu);
+    Pump();
+    ASSERT_TRUE(Mapped(XtParent(menu)));
+    EXPECT_TRUE(Mapped(Popup(w)));
+    EXPECT_TRUE(Part(w).list_visible);
+    PressKey(XK_Escape); // takes the menu down
+    Pump();
+    if (Mapped(XtParent(menu))) {
+        XtUnmanageChild(menu);
+        Pump();
+    }
+    ASSERT_FALSE(Mapped(XtParent(menu)));
+    EXPECT_TRUE(Mapped(Popup(w)));
+    EXPECT_TRUE(log.Of(XmNdropDownCallback).empty());
+    XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT);
+    Pump();
+    TabToOther();
+    ASSERT_EQ(XmGetFocusWidget(w), other_text_);
+    EXPECT_TRUE(HiddenByTheIdleLoop());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <Xm/PushB.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -856,6 +859,138 @@ TEST_F(Items, QueriesAnswerForTheList) {
     EXPECT_FALSE(VokComboBoxGetMatchPos(w, Str("z"), &positions, &count));
     EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0);
 }
+
+// --- Empty items ------------------------------------------------------------------
+
+// Ends the program with a message when a step does not return in time: a
+// hang fails the test run instead of stopping it.
+class Watchdog {
+public:
+    explicit Watchdog(const char *what, unsigned seconds = 20) {
+        what_ = what;
+        std::signal(SIGALRM, Bark);
+        alarm(seconds);
+    }
+    ~Watchdog() { alarm(0); }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    static void Bark(int) {
+        static const char prefix[] = "\nhung: ";
+        (void)!write(2, prefix, sizeof prefix - 1);
+        (void)!write(2, what_, std::strlen(what_));
+        (void)!write(2, "\n", 1);
+        _exit(3);
+    }
+    static inline const char *what_ = "";
+};
+
+struct EmptyItemCase {
+    const char *name;
+    bool static_list;
+    bool editable;
+};
+
+class EmptyItems : public Items, public ::testing::WithParamInterface<EmptyItemCase> {
+protected:
+    Widget MakeCase() {
+        const EmptyItemCase &c = GetParam();
+        Widget w = Make({{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
+        ShowShell();
+        return w;
+    }
+    // The list shown (a drop-down one popped up) and laid out.
+    void ShowList(Widget w) {
+        if (!GetParam().static_list)
+            VokComboBoxHideList(w); // pops the list up
+        Pump();
+    }
+    static Widget VerticalBar(Widget w) {
+        return reinterpret_cast<Widget>(reinterpret_cast<XmListWidget>(List(w))->list.vScrollBar);
+    }
+};
+
+TEST_P(EmptyItems, AnEmptyItemIntoAnEmptyList) {
+    Widget w = MakeCase();
+    {
+        Watchdog dog("adding an empty item to an empty list");
+        VokComboBoxAddItem(w, Str(""), 0);
+        Pump();
+    }
+    EXPECT_EQ(ItemsOf(w), Texts{""});
+    {
+        Watchdog dog("showing a list of one empty item");
+        ShowList(w);
+        VokComboBoxSelectPos(w, 1, False);
+        Pump();
+    }
+    EXPECT_EQ(Selected(w), Positions{1});
+    EXPECT_EQ(TextOf(w), "");
+}
+
+TEST_P(EmptyItems, OnlyEmptyItemsThenARealOne) {
+    Widget w = MakeCase();
+    const int visible = static_cast<int>(Get(w, XmNvisibleItemCount));
+    {
+        Watchdog dog("adding empty items, shown and hidden");
+        for (int i = 0; i <= visible; ++i)
+            VokComboBoxAddItem(w, Str(""), 0);
+        ShowList(w);
+        VokComboBoxAddItem(w, Str(""), 1);
+        VokComboBoxDeletePos(w, 1);
+        Pump();
+    }
+    EXPECT_EQ(ItemsOf(w).size(), static_cast<std::size_t>(visible + 1));
+    {
+        Watchdog dog("adding a real item after empty ones");
+        VokComboBoxAddItem(w, Str("Apple"), 0);
+        Pump();
+    }
+    // The list is then measured as any list of that many lines: a
+    // drop-down one as tall as in a box made with the same items at once
+    // (a static list keeps the height its combo box gave it), with its
+    // scroll bar.
+    Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, GetParam().static_list},
+                                       {XmNeditable, GetParam().editable}});
+    Pump();
+    ShowList(twin);
+    if (!GetParam().static_list) {
+        EXPECT_EQ(voktest::WindowGeometry(List(w)).height,
+                  voktest::WindowGeometry(List(twin)).height);
+    }
+    ASSERT_NE(VerticalBar(w), nullptr);
+    EXPECT_TRUE(XtIsManaged(VerticalBar(w)));
+    EXPECT_EQ(XtIsManaged(VerticalBar(w)), XtIsManaged(VerticalBar(twin)));
+    VokComboBoxSelectPos(w, visible + 2, False);
+    EXPECT_EQ(TextOf(w), "Apple");
+}
+
+TEST_P(EmptyItems, EmptyItemsBesideRealOnes) {
+    Widget w = MakeCase();
+    {
+        Watchdog dog("a list of empty and real items");
+        VokComboBoxAddItem(w, Str(""), 0);
+        VokComboBoxAddItem(w, Str("Pear"), 0);
+        VokComboBoxAddItem(w, Str(""), 0);
+        ShowList(w);
+        // The real item goes: the empty ones are left alone.
+        VokComboBoxDeletePos(w, 2);
+        Pump();
+        VokComboBoxDeleteAllItems(w);
+        VokComboBoxAddItem(w, Str(""), 0);
+        Pump();
+    }
+    EXPECT_EQ(ItemsOf(w), Texts{""});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EmptyItems,
+    ::testing::Values(EmptyItemCase{"EditableDropDown", false, true},
+                      EmptyItemCase{"ReadOnlyDropDown", false, false},
+                      EmptyItemCase{"EditableStatic", true, true},
+                      EmptyItemCase{"ReadOnlyStatic", true, false}),
+    [](const ::testing::TestParamInfo<EmptyItemCase> &info) { return info.param.name; });
 
 // --- Refused arguments --------------------------------------------------------
 

@@ -81,6 +81,7 @@ typedef struct {
     Pixmap label_insensitive_pixmap;  /* owned while convert_insensitive_pixmap */
     XtArgVal dummy;                   /* storage of the forwarded resources */
     XtPointer life;                   /* liveness token; marked dead by destroy */
+    XtPointer own_change;             /* own text change in progress, or NULL */
 
     /* Motif's combo box resources, for programs written for Motif's box */
     Boolean motif_mode;               /* created with comboBoxType or positionMode */
