@@ -66,7 +66,8 @@ void DrainAll() {
 bool WaitFor(int type, Window window) { return WaitForAll({{type, window}}); }
 
 bool WaitForAll(std::vector<std::pair<int, Window>> events) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // Generous: a loaded machine may take long, and only a failure waits it out.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         while (XPending(g.dpy)) {
             XEvent e;

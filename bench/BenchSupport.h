@@ -35,7 +35,7 @@ void Drain();
 // end), for the setup between measurements.
 void DrainAll();
 // Dispatches events until `type` arrives for `window`; false after a
-// second without it.
+// few seconds without it.
 bool WaitFor(int type, Window window);
 
 // The application window, realized and mapped, with or without twm on the
@@ -87,7 +87,7 @@ bool ClickArrow(const Box &box);
 // pops its shell up or down with XtPopup and XtPopdown.
 void ActivateArrow(const Box &box, bool up);
 // Dispatches events until every one of the (type, window) pairs has
-// arrived; false after a second without them.
+// arrived; false after five seconds without them.
 bool WaitForAll(std::vector<std::pair<int, Window>> events);
 
 } // namespace vokbench
