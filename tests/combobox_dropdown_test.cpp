@@ -155,6 +155,14 @@ protected:
         }
         return index;
     }
+    // The parent of a window.
+    Window Parent(Window win) {
+        Window root, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(dpy(), win, &root, &parent, &children, &count) && children)
+            XFree(children);
+        return parent;
+    }
     // The ancestor of a window whose parent is the root (the frame under a
     // reparenting window manager).
     Window TopWindow(Window win) {
@@ -711,7 +719,10 @@ TEST_F(Stacking, TwmKilledWhileTheListIsUp) {
     ClickArrow(w);
     ASSERT_TRUE(Mapped(Popup(w)));
     wm->Kill();
-    for (int i = 0; i < 200 && TopWindow(XtWindow(shell)) != XtWindow(shell); ++i) {
+    // Only the shell's own window is asked about until the server has put it
+    // back on the root: the server destroys twm's frame meanwhile, and a walk
+    // up through the frame would query a window that is gone.
+    for (int i = 0; i < 200 && Parent(XtWindow(shell)) != DefaultRootWindow(dpy()); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Pump(100);
     }

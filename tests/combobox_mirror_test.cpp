@@ -10,7 +10,6 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
-#include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <Xm/List.h>
@@ -573,11 +572,27 @@ TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
     EXPECT_FALSE(voktest::Mapped(Popup(w)));
 }
 
+// A cursor drawn from a 16 x 16 bitmap of one row pattern. A cursor theme may
+// animate a font cursor (the watch, say), and the X server reports another
+// cursor serial for each frame: a bitmap cursor keeps one serial.
+Cursor BitmapCursor(Display *dpy, unsigned char row) {
+    std::string bits(2 * 16, static_cast<char>(row)), mask(2 * 16, '\xff');
+    Window root = DefaultRootWindow(dpy);
+    Pixmap source = XCreateBitmapFromData(dpy, root, bits.data(), 16, 16);
+    Pixmap shape = XCreateBitmapFromData(dpy, root, mask.data(), 16, 16);
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xffff;
+    Cursor cursor = XCreatePixmapCursor(dpy, source, shape, &black, &white, 8, 8);
+    XFreePixmap(dpy, source);
+    XFreePixmap(dpy, shape);
+    return cursor;
+}
+
 TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
     int event_base = 0, error_base = 0;
     ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
-    Cursor watch = XCreateFontCursor(dpy(), XC_watch);
-    Cursor cross = XCreateFontCursor(dpy(), XC_crosshair);
+    Cursor first = BitmapCursor(dpy(), 0xf0);
+    Cursor second = BitmapCursor(dpy(), 0x18);
     // A window of the test's own tells the cursors apart by their serials.
     Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 900, 900, 40, 40, 0,
                                        0, 0);
@@ -599,8 +614,8 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
         XDefineCursor(dpy(), probe, c);
         return serial_at(920, 920);
     };
-    unsigned long watch_serial = serial_of(watch), cross_serial = serial_of(cross);
-    ASSERT_NE(watch_serial, cross_serial);
+    unsigned long first_serial = serial_of(first), second_serial = serial_of(second);
+    ASSERT_NE(first_serial, second_serial);
 
     XmStrings items{"one", "two", "three"};
     Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
@@ -612,20 +627,20 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
     };
 
     // Hidden: the new cursor waits for the next popup.
-    EXPECT_FALSE(Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(watch)}}));
+    EXPECT_FALSE(Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(first)}}));
     ClickArrow(w);
     ASSERT_TRUE(Part(w).list_visible);
-    EXPECT_EQ(serial_over_list(), watch_serial);
+    EXPECT_EQ(serial_over_list(), first_serial);
 
     // Shown: at once.
-    Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(cross)}});
-    EXPECT_EQ(serial_over_list(), cross_serial);
+    Set(w, {{XmNdropDownCursor, static_cast<XtArgVal>(second)}});
+    EXPECT_EQ(serial_over_list(), second_serial);
 
     ClickArrow(w);
     XtDestroyWidget(w);
     XDestroyWindow(dpy(), probe);
-    XFreeCursor(dpy(), watch);
-    XFreeCursor(dpy(), cross);
+    XFreeCursor(dpy(), first);
+    XFreeCursor(dpy(), second);
 }
 
 // ---------------------------------------------------------------------------
