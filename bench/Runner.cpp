@@ -61,6 +61,7 @@ std::string Json(const std::vector<Result> &results, const RunOptions &options,
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S+00:00", std::gmtime(&now));
     out << "{\n  \"context\": {\"date\": " << Quoted(date) << ", \"rounds\": " << options.rounds
+        << ", \"passes\": " << (options.quick ? 1 : options.passes)
         << ", \"quick\": " << (options.quick ? "true" : "false")
         << ", \"num_cpus\": " << std::thread::hardware_concurrency()
         << ", \"seconds\": " << Number(seconds) << "},\n  \"workloads\": [";
@@ -114,9 +115,11 @@ void Record(Result &result, Kind kind, const Sample &sample) {
         result.values[kind][name].push_back(value);
 }
 
-Result Run(const Workload &w, int rounds) {
-    Result result;
+// Runs `rounds` more rounds of the workload into result, with trials made
+// for them (and a measurement of each first, unrecorded).
+void Run(const Workload &w, int rounds, Result &result) {
     result.workload = &w;
+    const int first_round = result.rounds;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Trial>> trials;
     const char *at = ""; // the kind at work, for the message
@@ -143,7 +146,7 @@ Result Run(const Workload &w, int rounds) {
             for (int slice = 0; slice < slices; ++slice) {
                 for (std::size_t i = 0; i < n; ++i) {
                     const std::size_t k =
-                        (i + static_cast<std::size_t>(round + slice)) % n;
+                        (i + static_cast<std::size_t>(first_round + round + slice)) % n;
                     at = KindName(w.kinds[k]);
                     trials[k]->Enter();
                     Sample sample = trials[k]->Measure();
@@ -172,9 +175,8 @@ Result Run(const Workload &w, int rounds) {
         if (result.error.empty())
             result.error = e.what();
     }
-    result.seconds =
+    result.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return result;
 }
 
 } // namespace
@@ -215,17 +217,30 @@ int RunWorkloads(const RunOptions &options) {
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<Result> results;
-    int failed = 0;
-    for (const Workload *w : chosen) {
-        const int rounds = w->rounds > 0 && !options.quick ? w->rounds : options.rounds;
-        results.push_back(Run(*w, rounds));
-        const Result &r = results.back();
-        std::fprintf(stderr, "%-16s %-8s %3d rounds %7.1f s%s%s\n", w->name.c_str(),
-                     w->arg.c_str(), r.rounds, r.seconds, r.error.empty() ? "" : "  error: ",
-                     r.error.c_str());
-        failed += !r.error.empty();
+    // The rounds of every workload are spread over the run in passes, so
+    // that a workload's rounds meet the machine's load over minutes, not
+    // over the few seconds the workload takes.
+    const int passes = std::max(1, options.quick ? 1 : options.passes);
+    std::vector<Result> results(chosen.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const Workload *w = chosen[i];
+            Result &r = results[i];
+            if (!r.error.empty())
+                continue;
+            const int total = w->rounds > 0 && !options.quick ? w->rounds : options.rounds;
+            const int rounds = total / passes + (pass < total % passes ? 1 : 0);
+            if (rounds == 0)
+                continue;
+            Run(*w, rounds, r);
+            std::fprintf(stderr, "%d/%d %-16s %-8s %3d rounds %7.1f s%s%s\n", pass + 1, passes,
+                         w->name.c_str(), w->arg.c_str(), r.rounds, r.seconds,
+                         r.error.empty() ? "" : "  error: ", r.error.c_str());
+        }
     }
+    int failed = 0;
+    for (const Result &r : results)
+        failed += !r.error.empty();
     UseWindowManager(false);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

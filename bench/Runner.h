@@ -7,7 +7,11 @@
 // Workload::slices).  A ratio of two kinds is then taken
 // per round, from measurements a few milliseconds apart, so that the
 // machine's drift (other jobs, frequency, the X server's state) lands in
-// both sides of it alike.  The rounds go to the JSON output as they are;
+// both sides of it alike.  The rounds are spread over the run in passes
+// (RunOptions::passes): each pass makes the trials of every workload anew
+// and runs a share of its rounds, so that a workload meets the machine's
+// load over minutes, not over the seconds it takes.  The rounds go to the
+// JSON output as they are;
 // scripts/lib/bench_table.py takes their medians and middle halves.
 //
 // A workload is added with AddWorkload from a Register... function of its
@@ -99,6 +103,7 @@ private:
 
 struct RunOptions {
     int rounds = 25;
+    int passes = 5;     // the rounds spread over the run in this many passes
     bool quick = false;
     std::string filter; // a regular expression searched in "name/arg"
     std::string out;    // the JSON results; empty: none

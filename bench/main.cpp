@@ -10,7 +10,10 @@
 //                                 [--out RESULTS.json] [--list]
 //
 //   --rounds N      rounds per workload (default 25; the soak has 20 of its own)
-//   --quick         a smoke run: 3 rounds (unless --rounds), less work in each
+//   --passes N      the rounds spread over the run in N passes over the
+//                   workloads (default 5), each with trials of its own
+//   --quick         a smoke run: 3 rounds (unless --rounds) in one pass, less
+//                   work in each
 //   --filter REGEX  only the workloads whose "Name/arg" it matches
 //   --out FILE      the rounds as JSON, for scripts/lib/bench_table.py
 //   --list          list the workloads and their kinds, run nothing
@@ -61,6 +64,8 @@ int main(int argc, char **argv) {
         if (arg == "--rounds") {
             options.rounds = std::atoi(value().c_str());
             rounds_given = true;
+        } else if (arg == "--passes") {
+            options.passes = std::atoi(value().c_str());
         } else if (arg == "--quick") {
             options.quick = true;
         } else if (arg == "--filter") {
