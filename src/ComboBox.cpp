@@ -111,8 +111,8 @@ namespace {
 
 // Key bindings of the text field (every combo box), of a read-only text
 // field (on top of the first) and of an editable combo box's static list.
-// The action they call is added to each application context once, at the
-// first creation in it.
+// The action they call is registered by the first creation in each application
+// context (RegisterActions below).
 char newEditTranslations[] =
     "Alt<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
     "     Meta<Key>osfDown:\t    ComboBox-Manager(show-hide-list)\t\n"
@@ -146,6 +146,36 @@ char ActionName[] = "ComboBox-Manager";
 XtActionsRec actions[] = {
     {ActionName, CBoxManager},
 };
+
+// The application contexts the action is registered in.  Xt keeps every
+// table it is given, the same one again too, so registering at every
+// creation would grow the context by a table per combo box ever made.  A
+// context is forgotten when its first display closes (the display's hook
+// object goes), before the context itself can go and its address be given
+// to a new one; a later creation registers the action again.
+std::vector<XtAppContext> &ActionContexts() {
+    static auto *contexts = new std::vector<XtAppContext>;
+    return *contexts;
+}
+
+void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetActionContext", [&] {
+        auto &contexts = ActionContexts();
+        contexts.erase(std::remove(contexts.begin(), contexts.end(),
+                                   static_cast<XtAppContext>(client_data)),
+                       contexts.end());
+    });
+}
+
+void RegisterActions(Widget w) {
+    XtAppContext app = XtWidgetToApplicationContext(w);
+    auto &contexts = ActionContexts();
+    if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
+        return;
+    XtAppAddActions(app, actions, XtNumber(actions));
+    contexts.push_back(app);
+    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetActionContext, app);
+}
 
 #define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)
 #define dummy_offset offset(dummy)
@@ -285,10 +315,12 @@ static_assert(XtNumber(resources) == 54);
 // no spacing has a pitch of 0, and the count never ends; the scrolled window
 // asks so at its layouts, of a drop-down list at every change of its items.
 // The combo box's lists are answered here in that state: every line fits
-// into any height, so the proposal is taken and no vertical scroll bar is
-// needed.  The list measures its items only inside its query, so the state
-// is read from the items themselves; the first item with a height ends the
-// search.
+// into any height, so the proposal is taken.  The vertical scroll bar stays
+// XmList's to show or hide: XmList wants it for a list shorter than its
+// count of lines (a pitch of 0 makes each line a pixel), and taking it down
+// here undid that at every layout, which then never came to rest.  The
+// list measures its items only inside its query, so the state is read from
+// the items themselves; the first item with a height ends the search.
 XtGeometryHandler ListQueryGeometryOriginal = nullptr;
 
 bool OnlyItemsWithoutHeight(const XmListPart &lp) {
@@ -327,9 +359,6 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
         if (!CountsEndlessly(list, proposed))
             return;
         preferred->request_mode = 0;
-        const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-        if (lp.vScrollBar && XtIsManaged(reinterpret_cast<Widget>(lp.vScrollBar)))
-            XtUnmanageChild(reinterpret_cast<Widget>(lp.vScrollBar));
         answered = true;
     });
     return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
@@ -410,10 +439,14 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
+    // No geometry: the shell is the combo box's to size and place, and a
+    // loose geometry entry in the resource database reaches every shell (one
+    // of no size would end the application when the shell is realized).
     cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
                                           w, XtNwidth, 1, XtNheight, 1,
                                           XtNborderWidth, 0, XtNallowShellResize,
-                                          True, nullptr);
+                                          True, XtNgeometry, static_cast<String>(nullptr),
+                                          nullptr);
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
@@ -457,34 +490,6 @@ void CreateList(Widget w) {
         XtOverrideTranslations(list, NewListTranslationsE);
 }
 
-// Application contexts that have the combo box's action.  Xt keeps every
-// action table added to a context (and searches them all, newest first)
-// until the context goes, so a table added for every box would grow with
-// every box made.
-std::vector<XtAppContext> &ContextsWithActions() {
-    static std::vector<XtAppContext> contexts;
-    return contexts;
-}
-
-void ForgetContext(Widget, XtPointer client_data, XtPointer) {
-    Guard("ForgetContext",
-          [&] { std::erase(ContextsWithActions(), static_cast<XtAppContext>(client_data)); });
-}
-
-// The action must be found from the translations of the text field and the
-// list, which belong to other classes: it goes to the application context.
-void AddActions(Widget w) {
-    XtAppContext app = XtWidgetToApplicationContext(w);
-    std::vector<XtAppContext> &known = ContextsWithActions();
-    if (std::find(known.begin(), known.end(), app) != known.end())
-        return;
-    XtAppAddActions(app, actions, XtNumber(actions));
-    known.push_back(app);
-    // A context is destroyed only after its displays are closed: once one
-    // closes, a later context at the same address is given the table anew.
-    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
-}
-
 // The label's own drawing GCs, which carry the colours the label was given.
 GC LabelNormalGC(Widget label) {
     return reinterpret_cast<XmLabelWidget>(label)->label.normal_GC;
@@ -512,7 +517,9 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.life = new LifeToken{1, true, ++last_handle};
         cb.own_change = nullptr;
         LiveBoxes().emplace(last_handle, w);
-        AddActions(w);
+        // The action must be found from the translations of the text field
+        // and the list, which belong to other classes: an application action.
+        RegisterActions(w);
 
         cb.convert_label_pixmap = False;
         cb.convert_insensitive_pixmap = False;
@@ -596,11 +603,19 @@ void Destroy(Widget w) {
             cb.life = nullptr;
             Release(token);
         }
+        // The label entered the pixmaps it measured into Motif's pixmap
+        // cache (XmeGetPixmapData); their records go with them, or the cache
+        // would keep one per combo box ever made.  XmDestroyPixmap drops such
+        // a record without freeing the pixmap, and ignores one it never had.
         Display *dpy = XtDisplay(w);
-        if (cb.convert_label_pixmap)
+        if (cb.convert_label_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_pixmap);
             XFreePixmap(dpy, cb.label_pixmap);
-        if (cb.convert_insensitive_pixmap)
+        }
+        if (cb.convert_insensitive_pixmap) {
+            XmDestroyPixmap(XtScreen(w), cb.label_insensitive_pixmap);
             XFreePixmap(dpy, cb.label_insensitive_pixmap);
+        }
         if (cb.static_list)
             return;
         if (cb.pending_focus_out) {

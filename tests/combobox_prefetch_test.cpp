@@ -441,6 +441,78 @@ TEST(ResourceFileRejected, BadNumberLeavesTheChildAlone) {
 }
 
 // ---------------------------------------------------------------------------
+// Items of no text.
+
+// Events until the server and Xt have nothing left, at most `limit`.
+int EventsUntilIdle(Env &env, int limit) {
+    int events = 0;
+    for (;;) {
+        XSync(env.dpy, False);
+        if (XtAppPending(env.app) == 0)
+            return events;
+        XtAppProcessEvent(env.app, XtIMAll);
+        if (++events >= limit)
+            return events;
+    }
+}
+
+// A drop-down list of empty items from the resource file, shown: its layout
+// comes to rest instead of mapping and unmapping its scroll bar for ever.
+TEST(ResourceFileItems, ShownListOfEmptyItemsComesToRest) {
+    for (const char *items : {",", ",,,,", ",,,,,,,,,,"}) {
+        SCOPED_TRACE(items);
+        RunWithResources(std::string("*combo.items: ") + items + "\n", [](Env &env) {
+            Widget w = env.Make();
+            env.Show();
+            VokComboBoxHideList(w); // (which pops the list up)
+            EXPECT_LT(EventsUntilIdle(env, 2000), 2000);
+            EXPECT_TRUE(Part(w).list_visible);
+            VokComboBoxShowList(w);
+            EXPECT_LT(EventsUntilIdle(env, 2000), 2000);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entries meant for other widgets that reach the combo box's own.
+
+// A loose geometry entry reaches every shell, the drop-down list's too.
+// That shell is the combo box's to size and place: a geometry of no size
+// would end the application when the shell is realized at creation (Xt's
+// error "Shell widget combobox_shell has zero width and/or height"), any
+// other would be undone at the first show.  (The entries name the shells
+// below the combo box: Motif's own display object is a shell as well, and
+// "*geometry: 0" ends any Motif application when it is made.)
+TEST(ResourceFileShell, GeometryEntriesLeaveTheListsShellAlone) {
+    for (const char *geometry : {"0", "0x0", "640x480+5+5"}) {
+        SCOPED_TRACE(geometry);
+        RunWithResources(
+            std::string("*combo*geometry: ") + geometry + "\n*VokComboBox.items: a,b\n",
+            [](Env &env) {
+                Widget w = env.Make();
+                // One the entry does not reach, for the size the list has.
+                Widget reference = env.Make("reference");
+                env.Show();
+                String given = nullptr;
+                XtVaGetValues(Part(w).popup_shell, XtNgeometry, &given, nullptr);
+                EXPECT_EQ(given, nullptr);
+                auto shown_size = [&](Widget combo) {
+                    VokComboBoxHideList(combo); // (which pops the list up)
+                    env.Pump();
+                    XWindowAttributes a{};
+                    XGetWindowAttributes(env.dpy, XtWindow(Part(combo).popup_shell), &a);
+                    VokComboBoxShowList(combo);
+                    env.Pump();
+                    return std::vector<int>{a.map_state, a.width, a.height};
+                };
+                std::vector<int> expected = shown_size(reference);
+                ASSERT_EQ(expected[0], IsViewable);
+                EXPECT_EQ(shown_size(w), expected);
+            });
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Label bitmaps from .xbm files.
 
 // The pixels of a pixmap, row by row.
@@ -567,6 +639,32 @@ TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
                          for (const std::string &error : env.xerrors)
                              EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
                          env.xerrors.clear();
+                     },
+                     [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+}
+
+// The label enters the pixmaps it is given into Motif's pixmap cache when
+// it measures them.  The combo box's own pixmaps leave that cache with the
+// combo box: otherwise it grows by a record per combo box made, each naming
+// a pixmap the server no longer has.  (XmDestroyPixmap answers True only
+// for a pixmap the cache knows.)
+TEST(ResourceFileBitmaps, DestroyedPixmapsLeaveMotifsPixmapCache) {
+    RunWithResources(std::string(kLabelPixmapResources) +
+                         "*combo.labelPixmap: @DIR@/arrow.xbm\n"
+                         "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
+                     [](Env &env) {
+                         for (int round = 0; round < 3; ++round) {
+                             Widget w = env.Make();
+                             Pixmap normal = Part(w).label_pixmap;
+                             Pixmap insensitive = Part(w).label_insensitive_pixmap;
+                             ASSERT_NE(normal, None);
+                             ASSERT_NE(insensitive, None);
+                             XtDestroyWidget(w);
+                             env.Pump();
+                             Screen *screen = XtScreen(env.shell);
+                             EXPECT_FALSE(XmDestroyPixmap(screen, normal)) << round;
+                             EXPECT_FALSE(XmDestroyPixmap(screen, insensitive)) << round;
+                         }
                      },
                      [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
 }

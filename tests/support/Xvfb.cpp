@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ std::string StartServer(pid_t &pid, std::vector<std::string> args,
         dup2(devnull, 1);
         dup2(devnull, 2);
         setpgid(0, 0);
+        // Gone with the program, also when it dies without running its
+        // destructors (a crash, an abort, a fuzzer's _Exit).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (!display.empty())
             setenv("DISPLAY", display.c_str(), 1);
         std::vector<char *> argv;
