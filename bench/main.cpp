@@ -36,6 +36,7 @@ namespace vokbench {
 void RegisterComboBoxWorkloads();
 void RegisterDropDownWorkloads();
 void RegisterSoakWorkloads();
+void RegisterTypeAheadWorkloads();
 } // namespace vokbench
 
 namespace {
@@ -86,6 +87,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     vokbench::RegisterComboBoxWorkloads();
+    vokbench::RegisterTypeAheadWorkloads();
     vokbench::RegisterDropDownWorkloads();
     vokbench::RegisterSoakWorkloads();
     if (options.list)

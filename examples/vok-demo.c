@@ -6,11 +6,17 @@
  *   vok-demo [Xt options] [--screenshot FILE]
  *
  * Shows an editable drop-down combo box, a read-only drop-down combo box
- * with its label, and a combo box with a static list, each filled with
- * items.  Without options it runs on $DISPLAY until the window is closed;
- * choosing an item prints it on standard output.  With --screenshot FILE it
- * realizes the window, waits until it is mapped and drawn, writes the
- * window's pixels to FILE as a PNG, prints FILE and exits.
+ * with its label, a read-only one of some two hundred countries that the
+ * keyboard searches by type-ahead, and a combo box with a static list, each
+ * filled with items.  Without options it runs on $DISPLAY until the window
+ * is closed; choosing an item prints it on standard output.  With
+ * --screenshot FILE it realizes the window, waits until it is mapped and
+ * drawn, drops the countries' list down, writes the pixels of the window
+ * and the list to FILE as a PNG, prints FILE and exits.
+ *
+ * It runs in the locale of the environment (XtSetLanguageProc), a UTF-8
+ * one included: the fonts are font sets, and the countries' names, written
+ * here in UTF-8, are given to Motif in the locale's own encoding.
  *
  * The items of two combo boxes go into the list child ("*list") directly;
  * the read-only one takes its label text and items from the application
@@ -32,6 +38,8 @@
 
 #include <png.h>
 
+#include <iconv.h>
+#include <langinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,8 +51,9 @@ static String fallback_resources[] = {
     "VokDemo.title: Vok combo box",
     /* A blinking cursor would keep the event loop from ever going idle. */
     "*blinkRate: 0",
-    "*fontList: -misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1",
-    "*caption.fontList: -misc-fixed-bold-r-normal--13-*-*-*-*-*-iso8859-1",
+    /* Font sets (the colon), so that texts of every locale are drawn. */
+    "*fontList: -misc-fixed-medium-r-normal--13-*:",
+    "*caption.fontList: -misc-fixed-bold-r-normal--13-*:",
     "*background: #d4d0c8",
     "*foreground: #202020",
     "*XmTextField.background: #ffffff",
@@ -62,6 +71,10 @@ static String fallback_resources[] = {
     "*size.columns: 11",
     "*size.labelMarginRight: 4",
     "*fruit.dropDownCursor: hand2",
+    "*country.labelString: Country:",
+    "*country.labelMarginRight: 4",
+    "*country.columns: 16",
+    "*country.typeAheadInterval: 800",
     NULL,
 };
 
@@ -70,6 +83,39 @@ static const char *const fruits[] = {
 };
 static const char *const colours[] = {
     "Red", "Orange", "Yellow", "Green", "Blue", "Indigo", "Violet", "Black", "White", "Grey",
+};
+
+/* About two hundred countries and territories, in UTF-8: the read-only
+ * combo box "country", searched by type-ahead. */
+static const char *const countries[] = {
+    "Afghanistan", "Åland Islands", "Albania", "Algeria", "Andorra", "Angola",
+    "Antigua and Barbuda", "Argentina", "Armenia", "Australia", "Austria", "Azerbaijan", "Bahamas",
+    "Bahrain", "Bangladesh", "Barbados", "Belarus", "Belgium", "Belize", "Benin", "Bhutan",
+    "Bolivia", "Bosnia and Herzegovina", "Botswana", "Brazil", "Brunei", "Bulgaria",
+    "Burkina Faso", "Burundi", "Cabo Verde", "Cambodia", "Cameroon", "Canada",
+    "Central African Republic", "Chad", "Chile", "China", "Colombia", "Comoros", "Congo",
+    "Côte d'Ivoire", "Croatia", "Cuba", "Curaçao", "Cyprus", "Czechia", "Denmark", "Djibouti",
+    "Dominica", "Dominican Republic", "Ecuador", "Egypt", "El Salvador", "Equatorial Guinea",
+    "Eritrea", "Estonia", "Eswatini", "Ethiopia", "Fiji", "Finland", "France", "Gabon", "Gambia",
+    "Georgia", "Germany", "Ghana", "Greece", "Grenada", "Guatemala", "Guinea", "Guinea-Bissau",
+    "Guyana", "Haiti", "Honduras", "Hungary", "Iceland", "India", "Indonesia", "Iran", "Iraq",
+    "Ireland", "Israel", "Italy", "Jamaica", "Japan", "Jordan", "Kazakhstan", "Kenya", "Kiribati",
+    "Kosovo", "Kuwait", "Kyrgyzstan", "Laos", "Latvia", "Lebanon", "Lesotho", "Liberia", "Libya",
+    "Liechtenstein", "Lithuania", "Luxembourg", "Madagascar", "Malawi", "Malaysia", "Maldives",
+    "Mali", "Malta", "Marshall Islands", "Mauritania", "Mauritius", "Mexico", "Micronesia",
+    "Moldova", "Monaco", "Mongolia", "Montenegro", "Morocco", "Mozambique", "Myanmar", "Namibia",
+    "Nauru", "Nepal", "Netherlands", "New Zealand", "Nicaragua", "Niger", "Nigeria", "North Korea",
+    "North Macedonia", "Norway", "Oman", "Pakistan", "Palau", "Palestine", "Panama",
+    "Papua New Guinea", "Paraguay", "Peru", "Philippines", "Poland", "Portugal", "Qatar",
+    "Réunion", "Romania", "Russia", "Rwanda", "Saint Kitts and Nevis", "Saint Lucia",
+    "Saint Vincent and the Grenadines", "Samoa", "San Marino", "São Tomé and Príncipe",
+    "Saudi Arabia", "Senegal", "Serbia", "Seychelles", "Sierra Leone", "Singapore", "Slovakia",
+    "Slovenia", "Solomon Islands", "Somalia", "South Africa", "South Korea", "South Sudan",
+    "Spain", "Sri Lanka", "Sudan", "Suriname", "Sweden", "Switzerland", "Syria", "Taiwan",
+    "Tajikistan", "Tanzania", "Thailand", "Timor-Leste", "Togo", "Tonga", "Trinidad and Tobago",
+    "Tunisia", "Türkiye", "Turkmenistan", "Tuvalu", "Uganda", "Ukraine", "United Arab Emirates",
+    "United Kingdom", "United States", "Uruguay", "Uzbekistan", "Vanuatu", "Vatican City",
+    "Venezuela", "Vietnam", "Yemen", "Zambia", "Zimbabwe",
 };
 
 #define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
@@ -85,6 +131,55 @@ static void FillList(Widget combo, const char *const *items, int count) {
         XmString item = XmStringCreateLocalized((char *)items[i]);
         XmListAddItem(list, item, 0);
         XmStringFree(item);
+    }
+}
+
+/* A UTF-8 text in the locale's encoding, freed with XtFree; a character
+ * the encoding lacks is transliterated.  The C locale has ASCII alone:
+ * there the Latin-1 letters lose their accents ("Cote d'Ivoire"). */
+static char *LocaleText(const char *utf8) {
+    static const char plain[] = /* Latin-1 0xC0 to 0xFF without accents */
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+    static int ready = 0, ascii = 0;
+    static iconv_t convert = (iconv_t)-1;
+    if (!ready) {
+        const char *codeset = nl_langinfo(CODESET);
+        ascii = strcmp(codeset, "ANSI_X3.4-1968") == 0;
+        char target[80];
+        snprintf(target, sizeof target, "%s//TRANSLIT", ascii ? "ISO-8859-1" : codeset);
+        if (strcmp(codeset, "UTF-8") != 0)
+            convert = iconv_open(target, "UTF-8");
+        ready = 1;
+    }
+    if (convert == (iconv_t)-1)
+        return XtNewString(utf8);
+    size_t in_left = strlen(utf8), out_left = 4 * in_left;
+    char *out = XtMalloc((Cardinal)(out_left + 1)), *to = out;
+    char *from = (char *)utf8;
+    size_t done = iconv(convert, &from, &in_left, &to, &out_left);
+    iconv(convert, NULL, NULL, NULL, NULL);
+    if (done == (size_t)-1) {
+        XtFree(out);
+        return XtNewString(utf8);
+    }
+    *to = '\0';
+    for (char *c = out; ascii && *c; ++c) {
+        const unsigned char byte = (unsigned char)*c;
+        if (byte >= 0xc0)
+            *c = plain[byte - 0xc0];
+        else if (byte >= 0x80)
+            *c = '?';
+    }
+    return out;
+}
+
+/* Appends items written in UTF-8 to the combo box's list child. */
+static void FillListUtf8(Widget combo, const char *const *items, int count) {
+    for (int i = 0; i < count; ++i) {
+        char *text = LocaleText(items[i]);
+        const char *const one[] = {text};
+        FillList(combo, one, 1);
+        XtFree(text);
     }
 }
 
@@ -151,6 +246,18 @@ static void Build(Widget shell) {
     Widget size = MakeComboBox(column, "size", args, n);
     VokComboBoxSelectPos(size, 2, False);
 
+    column = MakeColumn(board, "Read-only, type-ahead");
+    n = 0;
+    XtSetArg(args[n], XmNeditable, False), ++n;
+    XtSetArg(args[n], XmNshowLabel, True), ++n;
+    /* Its label and typeAheadInterval come from the resources (VokDemo):
+     * "ge" typed quickly selects Georgia, then Germany. */
+    Widget country = MakeComboBox(column, "country", args, n);
+    FillListUtf8(country, countries, COUNT(countries));
+    for (int i = 0; i < COUNT(countries); ++i)
+        if (strncmp(countries[i], "C\xc3\xb4te", 5) == 0)
+            VokComboBoxSelectPos(country, i + 1, False);
+
     column = MakeColumn(board, "Static list");
     n = 0;
     XtSetArg(args[n], XmNeditable, True), ++n;
@@ -168,6 +275,18 @@ static void Build(Widget shell) {
                             XmNhighlightOnEnter, True, XmNhighlightThickness, 3,
                             XmNbackground, WhitePixelOfScreen(XtScreen(column)),
                             XmNhighlightColor, BlackPixelOfScreen(XtScreen(column)), NULL);
+}
+
+/* A font set made for a UTF-8 locale lacks the Asian character sets that
+ * the fixed fonts do not have; Xt warns about it at each conversion.  The
+ * demo draws no text of those sets: that warning alone is dropped. */
+static XtErrorMsgHandler default_warning;
+
+static void Warning(String name, String type, String class, String text, String *params,
+                    Cardinal *num_params) {
+    if (name && strcmp(name, "missingCharsetList") == 0)
+        return;
+    default_warning(name, type, class, text, params, num_params);
 }
 
 static void Quit(Widget w, XtPointer client, XtPointer call) {
@@ -221,17 +340,56 @@ static unsigned char Channel(unsigned long pixel, unsigned long mask) {
     return (unsigned char)((((pixel & mask) >> shift) * 255 + max / 2) / max);
 }
 
-/* Writes a window's pixels (a TrueColor visual) to a PNG file. */
-static int WriteWindowPng(Display *dpy, Window win, const char *path) {
+/* An area of the screen, in root coordinates. */
+typedef struct {
+    int x, y, width, height;
+} Area;
+
+/* The area of a window on the screen (outside its border). */
+static Area AreaOf(Display *dpy, Window win) {
+    Area area = {0, 0, 0, 0};
     XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, win, &attr))
+    Window child;
+    if (XGetWindowAttributes(dpy, win, &attr) &&
+        XTranslateCoordinates(dpy, win, attr.root, 0, 0, &area.x, &area.y, &child)) {
+        area.width = attr.width;
+        area.height = attr.height;
+    }
+    return area;
+}
+
+/* The smallest area holding both, within the screen. */
+static Area Union(Area a, Area b, Screen *screen) {
+    int x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+    int x1 = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    int y1 = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    if (x0 < 0)
+        x0 = 0;
+    if (y0 < 0)
+        y0 = 0;
+    if (x1 > WidthOfScreen(screen))
+        x1 = WidthOfScreen(screen);
+    if (y1 > HeightOfScreen(screen))
+        y1 = HeightOfScreen(screen);
+    Area area = {x0, y0, x1 - x0, y1 - y0};
+    return area;
+}
+
+/* Writes the pixels of an area of the screen (a TrueColor visual) to a PNG
+ * file: what the window and the windows above it show there. */
+static int WriteAreaPng(Display *dpy, Screen *screen, Area area, const char *path) {
+    XWindowAttributes attr;
+    Window root = RootWindowOfScreen(screen);
+    if (!XGetWindowAttributes(dpy, root, &attr) || area.width <= 0 || area.height <= 0)
         return -1;
     if (attr.visual->class != TrueColor && attr.visual->class != DirectColor) {
         fprintf(stderr, "vok-demo: the screenshot needs a TrueColor visual\n");
         return -1;
     }
-    XImage *image = XGetImage(dpy, win, 0, 0, (unsigned)attr.width, (unsigned)attr.height,
-                              AllPlanes, ZPixmap);
+    attr.width = area.width;
+    attr.height = area.height;
+    XImage *image = XGetImage(dpy, root, area.x, area.y, (unsigned)area.width,
+                              (unsigned)area.height, AllPlanes, ZPixmap);
     if (!image) {
         fprintf(stderr, "vok-demo: XGetImage failed\n");
         return -1;
@@ -290,7 +448,25 @@ static int Screenshot(XtAppContext app, Widget shell, const char *path) {
     PumpUntilIdle(app, dpy, 200);
     Sleep(100);
     PumpUntilIdle(app, dpy, 200);
-    if (WriteWindowPng(dpy, XtWindow(shell), path) != 0)
+    Area area = AreaOf(dpy, XtWindow(shell));
+    /* The countries' list dropped down, from a text field with the focus,
+     * as the user would see it. */
+    Widget country = XtNameToWidget(shell, "*country");
+    if (country) {
+        XSetInputFocus(dpy, XtWindow(shell), RevertToParent, CurrentTime);
+        XmProcessTraversal(VokComboBoxGetEditWidget(country), XmTRAVERSE_CURRENT);
+        PumpUntilIdle(app, dpy, 200);
+        VokComboBoxHideList(country); /* pops the list up: see VokComboBoxAccessors(3) */
+        PumpUntilIdle(app, dpy, 200);
+        Sleep(100);
+        PumpUntilIdle(app, dpy, 200);
+        Widget popup = XtNameToWidget(country, "combobox_shell");
+        if (popup && XtIsRealized(popup) && Viewable(dpy, XtWindow(popup)))
+            area = Union(area, AreaOf(dpy, XtWindow(popup)), XtScreen(shell));
+        else
+            fprintf(stderr, "vok-demo: the list did not drop down\n");
+    }
+    if (WriteAreaPng(dpy, XtScreen(shell), area, path) != 0)
         return 1;
     printf("%s\n", path);
     return 0;
@@ -303,11 +479,19 @@ static void Usage(FILE *out, const char *prog) {
 }
 
 int main(int argc, char **argv) {
-    XtAppContext app;
     XtSetLanguageProc(NULL, NULL, NULL);
-    Widget shell = XtVaOpenApplication(&app, "VokDemo", NULL, 0, &argc, argv,
-                                       fallback_resources, applicationShellWidgetClass,
-                                       XmNdeleteResponse, XmDO_NOTHING, NULL);
+    XtToolkitInitialize();
+    XtAppContext app = XtCreateApplicationContext();
+    default_warning = XtAppSetWarningMsgHandler(app, Warning);
+    XtAppSetFallbackResources(app, fallback_resources);
+    Display *display = XtOpenDisplay(app, NULL, NULL, "VokDemo", NULL, 0, &argc, argv);
+    if (!display) {
+        fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+        return 1;
+    }
+    Widget shell = XtVaAppCreateShell(NULL, "VokDemo", applicationShellWidgetClass, display,
+                                      XtNargc, argc, XtNargv, argv, XmNdeleteResponse,
+                                      XmDO_NOTHING, NULL);
 
     const char *screenshot = NULL;
     for (int i = 1; i < argc; ++i) {

@@ -218,6 +218,8 @@ XtResource resources[] = {
      offset(show_label), XtRString, (XtPointer) "False"},
     {(String)XmNdropDownOffset, (String)XmCDropDownOffset, XtRPosition,
      sizeof(Position), offset(drop_down_offset), XtRImmediate, (XtPointer)-1},
+    {(String)XmNtypeAheadInterval, (String)XmCTypeAheadInterval, XtRInt, sizeof(int),
+     offset(type_ahead_interval), XtRImmediate, (XtPointer)0},
     // The core border width again, so that a combo box has no border unless
     // one is asked for.
     {XtNborderWidth, XtCBorderWidth, XtRDimension, sizeof(Dimension),
@@ -306,7 +308,7 @@ XtResource resources[] = {
 #undef dummy_offset
 #undef offset
 
-static_assert(XtNumber(resources) == 54);
+static_assert(XtNumber(resources) == 55);
 
 // XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
 // proposal of a size, counts the lines that fit into the proposed height by
@@ -517,6 +519,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.life = new LifeToken{1, true, ++last_handle};
         cb.own_change = nullptr;
         LiveBoxes().emplace(last_handle, w);
+        cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes: an application action.
         RegisterActions(w);
@@ -603,6 +606,7 @@ void Destroy(Widget w) {
             cb.life = nullptr;
             Release(token);
         }
+        FreeTypeAhead(w);
         // The label entered the pixmaps it measured into Motif's pixmap
         // cache (XmeGetPixmapData); their records go with them, or the cache
         // would keep one per combo box ever made.  XmDestroyPixmap drops such

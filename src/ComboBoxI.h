@@ -20,10 +20,13 @@
 
 #include <Vok/ComboBoxP.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vok {
 
@@ -172,6 +175,32 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
 void MotionVerifyCallback(Widget text, XtPointer client_data, XtPointer call_data);
 void HelpCallback(Widget child, XtPointer client_data, XtPointer call_data);
 void ActivateCallback(Widget text, XtPointer client_data, XtPointer call_data);
+// Ends the prefix that typed characters build (typeAheadInterval): every
+// change of the selection other than the type-ahead's own starts a new one.
+void ForgetTypeAhead(Widget w) noexcept;
+// A type-ahead jump's own selection is done (its text set, the application
+// not yet told): the prefix goes on from the selection the jump left.
+void ResumeTypeAhead(Widget w) noexcept;
+void FreeTypeAhead(Widget w) noexcept; // at destroy
+
+// One character of a text in the current locale (LC_CTYPE): a wide
+// character, or a byte that starts no valid character there.  In a
+// single-byte locale every character is a byte.
+struct Char {
+    unsigned int value; // the wide character, or the byte
+    bool byte;
+};
+// Reads the character at the start of text, never past length bytes;
+// returns the number of bytes it takes (1 for a byte), 0 when length is 0.
+std::size_t ReadChar(const char *text, std::size_t length, Char *out);
+// Whether the character c of an item's text is the typed one in either
+// case, by the locale's case mapping.
+struct Letter {
+    explicit Letter(Char typed);
+    bool Matches(Char c) const { return c.byte == byte && (c.value == lower || c.value == upper); }
+    unsigned int lower, upper;
+    bool byte;
+};
 
 // Mirror.cpp
 // Bits of the colour mask of UpdateColors.
@@ -225,6 +254,20 @@ void SetComboPopupWindowType(Widget shell);
 // from a cache of the list's item texts while the list holds the same item
 // strings.
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
+// The texts of the list's items by position as the match above keeps them
+// (built when the list holds another number of items), and the first
+// character of each in the current locale, {0, false} for an item without
+// text or with an empty one.  A kept text belongs to a position only while
+// the list's string there is still the one kept (items): the cache holds a
+// reference on each, so no other string can have its address.  Valid until
+// the next call on the list.  False when the list holds a string that
+// cannot be kept (or no items): then every item's text must be converted.
+struct ItemTexts {
+    const std::vector<XmString> *items;            // the strings the texts are of
+    const std::vector<const std::string *> *texts; // null entries: no text
+    const std::vector<Char> *firsts;
+};
+bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out);
 // The same answer by converting every item's text, first to last.
 int PlainMatchPos(XmStringTable items, int count, const char *text);
 // Leaves the list with the item at pos selected, quietly and scrolled into

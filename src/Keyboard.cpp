@@ -19,7 +19,10 @@
 #include <Xm/TextF.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -108,46 +111,201 @@ void SelectText(Widget w, const std::string &text) {
         SelectItem(w, item.get(), True);
 }
 
-// The next item after the selected one (wrapping round, the selected item
-// itself only when it is the only one; from the first item when nothing is
-// selected) whose text starts with the letter, in either case.
-void FirstLetterSearch(Widget w, unsigned char letter, XEvent *event) {
-    const int lower = std::tolower(letter);
-    const int upper = std::toupper(lower);
-    Widget list = Part(w).list_ctrl;
-    int count = 0;
-    XmStringTable items = nullptr;
-    XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
-    if (count <= 0 || items == nullptr)
-        return;
-    int start = 1, i = 1;
-    if (int s = VokComboBoxGetSelectedPos(w); s != 0) {
-        start = s;
-        i = s + 1;
+// The texts of a list's items, by position (1-based): the ones the
+// value-changed match keeps, for each position whose string is still the
+// one they were read from, or else converted when asked for.  A search
+// then reads only the positions it visits: a jump to the next item of a
+// letter costs no pass over the whole list.
+class Items {
+public:
+    explicit Items(Widget list) {
+        XtVaGetValues(list, XmNitemCount, &count_, XmNitems, &items_, nullptr);
+        if (items_ == nullptr || count_ < 0)
+            count_ = 0;
+        kept_ = count_ > 0 && KeptItemTexts(list, items_, count_, &texts_);
     }
-    if (i > count)
-        i = 1;
-    for (;;) {
-        XtPtr<char> text = ItemText(items[i - 1]);
-        if (text) {
-            const int first = static_cast<unsigned char>(text.get()[0]);
-            if (first != 0 && (first == lower || first == upper)) {
-                if (TransferToEditCtrl(w, i, False))
-                    CallSelectionCBL(w, event);
-                return;
-            }
+    int count() const { return count_; }
+
+    // The first character of the item's text; {0, false} for an item
+    // without text or with an empty one.
+    Char First(int pos) {
+        if (Kept(pos))
+            return (*texts_.firsts)[static_cast<std::size_t>(pos - 1)];
+        Char c{0, false};
+        if (const std::string *text = Text(pos))
+            ReadChar(text->data(), text->size(), &c);
+        return c;
+    }
+    // The item's text, null when it has none in the default character set.
+    // Valid until the next call.
+    const std::string *Text(int pos) {
+        if (Kept(pos))
+            return (*texts_.texts)[static_cast<std::size_t>(pos - 1)];
+        if (converted_pos_ != pos) {
+            XtPtr<char> text = ItemText(items_[pos - 1]);
+            has_converted_ = static_cast<bool>(text);
+            converted_ = has_converted_ ? text.get() : "";
+            converted_pos_ = pos;
         }
-        if (++i > count)
-            i = 1;
-        if (i == start)
-            return;
+        return has_converted_ ? &converted_ : nullptr;
     }
+
+private:
+    bool Kept(int pos) const {
+        return kept_ && (*texts_.items)[static_cast<std::size_t>(pos - 1)] == items_[pos - 1];
+    }
+
+    XmStringTable items_ = nullptr;
+    int count_ = 0;
+    bool kept_ = false;
+    ItemTexts texts_{};
+    std::string converted_;
+    int converted_pos_ = 0;
+    bool has_converted_ = false;
+};
+
+// The first position, going round the list from `from` (itself included)
+// and wrapping, whose item passes the test; 0 when none does.
+template <typename Test>
+int FindFrom(int count, int from, Test &&test) {
+    for (int n = 0, i = from; n < count; ++n, i = i == count ? 1 : i + 1)
+        if (test(i))
+            return i;
+    return 0;
+}
+
+// The first-letter search: the next item after the selected one (wrapping
+// round, the selected item itself only when it is the only one; from the
+// first item when nothing is selected) whose text starts with the
+// character, in either case.
+int FirstLetterPos(Items &items, int selected, Char typed) {
+    const int count = items.count();
+    // A typed NUL is no first character: empty texts read as {0, false}.
+    if (count <= 0 || (typed.value == 0 && !typed.byte))
+        return 0;
+    const Letter letter(typed);
+    const int from = selected == 0 || selected >= count ? 1 : selected + 1;
+    return FindFrom(count, from, [&](int i) {
+        return (i != selected || count == 1) && letter.Matches(items.First(i));
+    });
+}
+
+// Whether text starts with the characters of prefix, each in either case.
+bool StartsWith(const std::string &text, const std::vector<Char> &prefix) {
+    std::size_t at = 0;
+    for (Char p : prefix) {
+        Char c{};
+        const std::size_t used = ReadChar(text.data() + at, text.size() - at, &c);
+        if (used == 0 || !Letter(p).Matches(c))
+            return false;
+        at += used;
+    }
+    return true;
+}
+
+// The type-ahead: the first item from the selected one on (wrapping; from
+// the first item when nothing is selected) whose text starts with the whole
+// prefix, in either case.
+int PrefixPos(Items &items, int selected, const std::vector<Char> &prefix) {
+    const int count = items.count();
+    if (count <= 0 || prefix.empty())
+        return 0;
+    const Letter first(prefix.front());
+    const int from = selected == 0 || selected > count ? 1 : selected;
+    return FindFrom(count, from, [&](int i) {
+        if (!first.Matches(items.First(i)))
+            return false;
+        const std::string *text = items.Text(i);
+        return text != nullptr && StartsWith(*text, prefix);
+    });
+}
+
+// The prefix of a read-only box with a positive typeAheadInterval.
+struct TypeAhead {
+    std::vector<Char> prefix;
+    Time time = 0;        // of the last character's key event
+    bool timed = false;   // the last character came with a key event
+    int pos = 0;          // the selection the last character left
+    bool live = false;    // a further character may extend the prefix
+    bool jumping = false; // the last character's jump is under way
+};
+
+TypeAhead &TypeAheadOf(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.type_ahead == nullptr)
+        cb.type_ahead = new TypeAhead;
+    return *static_cast<TypeAhead *>(cb.type_ahead);
+}
+
+bool KeyTime(const XEvent *event, Time *time) {
+    if (event == nullptr || (event->type != KeyPress && event->type != KeyRelease))
+        return false;
+    *time = event->xkey.time;
+    return true;
+}
+
+// A character typed into a read-only box.  Without type-ahead it starts the
+// first-letter search.  With it, a character typed less than the interval
+// after the one before, with the selection where that one left it, extends
+// the prefix; any other starts a new one.  The first character of a prefix
+// searches as the first-letter search does; a longer prefix selects the
+// first item from the selected one on that starts with it, and a prefix of
+// one character repeated that no item starts with goes on to the next item
+// of that letter.  What is found is selected and reported as the
+// first-letter search does.
+void TypedCharacter(Widget w, Char typed, XEvent *event) {
+    VokComboBoxPart &cb = Part(w);
+    Items items(cb.list_ctrl);
+    const int selected = VokComboBoxGetSelectedPos(w);
+    int found = 0;
+    if (cb.type_ahead_interval <= 0) {
+        found = FirstLetterPos(items, selected, typed);
+    } else {
+        TypeAhead &ta = TypeAheadOf(w);
+        Time now = 0;
+        const bool timed = KeyTime(event, &now);
+        // Server times are milliseconds that wrap round at 32 bits.
+        const unsigned long since = (now - ta.time) & 0xffffffffUL;
+        if (!(ta.live && ta.timed && timed && selected == ta.pos &&
+              since < static_cast<unsigned long>(cb.type_ahead_interval)))
+            ta.prefix.clear();
+        ta.prefix.push_back(typed);
+        ta.time = now;
+        // Only a key event's time can be measured against the next one's.
+        ta.timed = timed;
+        if (ta.prefix.size() == 1) {
+            found = FirstLetterPos(items, selected, typed);
+        } else {
+            found = PrefixPos(items, selected, ta.prefix);
+            bool repeated = true;
+            for (Char c : ta.prefix)
+                repeated = repeated && c.byte == typed.byte && c.value == typed.value;
+            if (found == 0 && repeated)
+                found = FirstLetterPos(items, selected, typed);
+        }
+        ta.live = true;
+        ta.pos = selected;
+        ta.jumping = found != 0;
+    }
+    if (found == 0)
+        return;
+    // The transfer ends the prefix, as every change of the selection does;
+    // ResumeTypeAhead takes it up again where the jump left the list, before
+    // the application hears of the change.
+    if (!TransferToEditCtrl(w, found, False))
+        return;
+    ResumeTypeAhead(w); // the jump changed no text
+    CallSelectionCBL(w, event);
 }
 
 } // namespace
 
 bool Manage(Widget combo, XEvent *event, const char *word) {
     VokComboBoxPart &cb = Part(combo);
+    // Every key of the action but those that show or hide the list
+    // (cancel among them) starts a new type-ahead prefix.
+    if (word[0] != 's' && word[0] != 'h' && word[0] != 'c')
+        ForgetTypeAhead(combo);
     // The first character alone decides, case-sensitively.
     switch (word[0]) {
     case 's': return ShowHideDropDownList(combo, event, !cb.list_visible);
@@ -214,10 +372,13 @@ void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
             return;
         // The block need not end in a NUL: exactly its length is taken.
         std::string inserted(block->ptr, static_cast<std::size_t>(block->length));
-        if (inserted.size() > 1)
+        // One character of the locale is typed; more are a paste.  A block
+        // that is no valid text of the locale counts byte by byte.
+        Char typed{};
+        if (ReadChar(inserted.data(), inserted.size(), &typed) != inserted.size())
             SelectText(w, inserted);
         else if (MotifQuickNavigate(w))
-            FirstLetterSearch(w, static_cast<unsigned char>(inserted[0]), record->event);
+            TypedCharacter(w, typed, record->event);
     });
 }
 
@@ -265,6 +426,51 @@ void HelpCallback(Widget, XtPointer client_data, XtPointer call_data) {
 
 void ActivateCallback(Widget, XtPointer client_data, XtPointer call_data) {
     Guard("ActivateCallback", [&] { Forward(client_data, XmNactivateCallback, call_data); });
+}
+
+void ForgetTypeAhead(Widget w) noexcept {
+    if (auto *ta = static_cast<TypeAhead *>(Part(w).type_ahead))
+        ta->live = false;
+}
+
+void ResumeTypeAhead(Widget w) noexcept {
+    auto *ta = static_cast<TypeAhead *>(Part(w).type_ahead);
+    if (ta == nullptr || !ta->jumping)
+        return;
+    ta->jumping = false;
+    ta->live = true;
+    ta->pos = VokComboBoxGetSelectedPos(w);
+}
+
+void FreeTypeAhead(Widget w) noexcept {
+    delete static_cast<TypeAhead *>(Part(w).type_ahead);
+    Part(w).type_ahead = nullptr;
+}
+
+std::size_t ReadChar(const char *text, std::size_t length, Char *out) {
+    if (length == 0)
+        return 0;
+    const auto byte = static_cast<unsigned char>(text[0]);
+    *out = Char{byte, true};
+    if (MB_CUR_MAX == 1)
+        return 1;
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, text, length, &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2))
+        return 1; // invalid, or cut off by the length: the byte itself
+    *out = Char{static_cast<unsigned int>(wide), false};
+    return used == 0 ? 1 : used; // a NUL byte is a character of one byte
+}
+
+Letter::Letter(Char typed) : byte(typed.byte) {
+    if (byte) {
+        lower = static_cast<unsigned char>(std::tolower(static_cast<int>(typed.value)));
+        upper = static_cast<unsigned char>(std::toupper(static_cast<int>(lower)));
+    } else {
+        lower = static_cast<unsigned int>(std::towlower(static_cast<wint_t>(typed.value)));
+        upper = static_cast<unsigned int>(std::towupper(static_cast<wint_t>(lower)));
+    }
 }
 
 } // namespace vok

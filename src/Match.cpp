@@ -1,7 +1,8 @@
 // Vok combo box: the value-changed match, the first list item whose text
 // equals the text field's, found without converting every item's text on
-// every keystroke; and the item texts that sorted insertion compares, kept
-// between insertions.
+// every keystroke; the same texts, by position, with their first characters
+// for the first-letter search and the type-ahead; and the item texts that
+// sorted insertion compares, kept between insertions.
 //
 // Each list keeps a match cache: the list's item table as it was seen, one
 // reference (XmStringCopy) of our own on each of those item strings, and
@@ -20,6 +21,7 @@
 
 #include <Xm/List.h>
 
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -61,6 +63,7 @@ public:
         items_.assign(items, items + n);
         held_.reserve(n);
         first_.reserve(n);
+        texts_.reserve(n);
         std::unordered_set<XmString> held_set; // filled only when Motif refuses to share
         for (std::size_t i = 0; i < n; ++i) {
             XmString item = items[i];
@@ -69,8 +72,13 @@ public:
                 return false;
             }
             // The first of equal texts wins; items without text never match.
+            // Equal texts share the map's one copy, which every position
+            // points at.
+            const std::string *kept = nullptr;
             if (XtPtr<char> text = ItemText(item))
-                first_.insert({std::string(text.get()), Position{static_cast<int>(i) + 1}});
+                kept = &first_.insert({std::string(text.get()), Position{static_cast<int>(i) + 1}})
+                            .first->first;
+            texts_.push_back(kept);
         }
         valid_ = true;
         return true;
@@ -81,11 +89,40 @@ public:
         return found == first_.end() ? 0 : found->second.value;
     }
 
+    // True when built from a table of count strings, which may since have
+    // changed position by position.
+    bool Sized(int count) const {
+        return valid_ && count >= 0 && static_cast<std::size_t>(count) == items_.size();
+    }
+    const std::vector<XmString> &Items() const { return items_; }
+    const std::vector<const std::string *> &Texts() const { return texts_; }
+
+    // The first character of every text, read in the current locale: again
+    // from the kept texts when the locale is not the one they were read in.
+    const std::vector<Char> &Firsts() {
+        const char *locale = std::setlocale(LC_CTYPE, nullptr);
+        const std::string current = locale ? locale : "";
+        if (firsts_.size() != texts_.size() || firsts_locale_ != current) {
+            firsts_.clear();
+            firsts_.reserve(texts_.size());
+            for (const std::string *text : texts_) {
+                Char c{0, false}; // no text, or an empty one
+                if (text)
+                    ReadChar(text->data(), text->size(), &c);
+                firsts_.push_back(c);
+            }
+            firsts_locale_ = current;
+        }
+        return firsts_;
+    }
+
     void Clear() noexcept {
         for (XmString s : held_)
             XmStringFree(s);
         held_.clear();
         items_.clear();
+        texts_.clear();
+        firsts_.clear();
         first_.clear();
         valid_ = false;
     }
@@ -111,6 +148,9 @@ private:
     std::vector<XmString> items_;                // the list's table when built
     std::vector<XmString> held_;                 // our references, freed with the cache
     std::unordered_map<std::string, Position> first_; // text -> first position
+    std::vector<const std::string *> texts_;      // by position, into first_; null: no text
+    std::vector<Char> firsts_;                    // first characters, read lazily
+    std::string firsts_locale_;                   // LC_CTYPE they were read in
 };
 
 // The texts of item strings, by string, for the comparisons of sorted
@@ -231,6 +271,18 @@ int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text)
     if (!cache.Current(items, count) && !cache.Build(items, count))
         return PlainMatchPos(items, count, text);
     return cache.Find(text);
+}
+
+bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out) {
+    if (items == nullptr || count <= 0)
+        return false;
+    MatchCache &cache = CachesOf(list).match;
+    if (!cache.Sized(count) && !cache.Build(items, count))
+        return false;
+    out->items = &cache.Items();
+    out->texts = &cache.Texts();
+    out->firsts = &cache.Firsts();
+    return true;
 }
 
 } // namespace vok

@@ -235,6 +235,9 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
         cb.edit_ctrl = was.edit_ctrl;
         cb.label_ctrl = was.label_ctrl;
         cb.list_ctrl = was.list_ctrl;
+        // A new interval starts a new prefix.
+        if (cb.type_ahead_interval != was.type_ahead_interval)
+            ForgetTypeAhead(new_w);
 
         if (new_w->core.sensitive != current->core.sensitive) {
             // The label too, so that the whole combo box greys out alike.

@@ -58,6 +58,7 @@ bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), cons
     // the value change, which waits: the combo box is still there after.
     change(cb.edit_ctrl, text);
     cb.own_change = outer;
+    ResumeTypeAhead(w);
     if (!own.changed)
         return true;
     return CallOut(w, XmNvalueChangedCallback, &own.record);
@@ -84,6 +85,7 @@ XtPtr<char> ItemText(XmString item) {
 }
 
 int SetSelectionPos(Widget w, int pos, Boolean notify) {
+    ForgetTypeAhead(w);
     Widget list = Part(w).list_ctrl;
     int count = 0, top = 0, visible = 0;
     XtVaGetValues(list, XmNitemCount, &count, XmNtopItemPosition, &top, XmNvisibleItemCount,
@@ -117,6 +119,7 @@ bool TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     // Choosing the same item again under single selection clears it.
     if (toggle && pos == cb.last_selection && single)
         pos = 0;
+    ForgetTypeAhead(w);
 
     if (pos != 0) {
         pos = SetSelectionPos(w, pos, False);

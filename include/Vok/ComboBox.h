@@ -39,6 +39,7 @@
  *   listSizePolicy          unsigned char    XmVARIABLE
  *   squareArrow             Boolean          False
  *   arrowSpacingOn          Boolean          True
+ *   typeAheadInterval       int              0 (off; milliseconds)
  *
  * and, forwarded to the children: alignment, blinkRate, columns,
  * cursorPosition, cursorPositionVisible, itemCount, items, labelFontList,
@@ -151,6 +152,12 @@ extern "C" {
 #endif
 #ifndef XmCArrowSpacingOn
 #define XmCArrowSpacingOn ((char *)"ArrowSpacingOn")
+#endif
+#ifndef XmNtypeAheadInterval
+#define XmNtypeAheadInterval ((char *)"typeAheadInterval")
+#endif
+#ifndef XmCTypeAheadInterval
+#define XmCTypeAheadInterval ((char *)"TypeAheadInterval")
 #endif
 #ifndef XmNlabelMarginBottom
 #define XmNlabelMarginBottom ((char *)"labelMarginBottom")

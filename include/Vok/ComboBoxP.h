@@ -54,6 +54,7 @@ typedef struct {
     Boolean twm_handling_on;          /* crossings keep the list up */
     Boolean show_label;               /* label managed at creation */
     Position drop_down_offset;        /* list's indent; negative: not yet known */
+    int type_ahead_interval;          /* ms joining typed characters; 0: off */
 
     /* children */
     Widget edit_ctrl;                 /* XmTextField "text-input-pane" */
@@ -81,6 +82,7 @@ typedef struct {
     Pixmap label_insensitive_pixmap;  /* owned while convert_insensitive_pixmap */
     XtArgVal dummy;                   /* storage of the forwarded resources */
     XtPointer life;                   /* liveness token; marked dead by destroy */
+    XtPointer type_ahead;             /* typed prefix, Keyboard.cpp's; freed by destroy */
     XtPointer own_change;             /* own text change in progress, or NULL */
 
     /* Motif's combo box resources, for programs written for Motif's box */

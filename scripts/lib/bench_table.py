@@ -256,6 +256,10 @@ def main():
            "KeystrokeSelect", "100000", "floor", 1.1)
     target("first-letter jump at 100 000 items ≤ 1.5 × floor (table of positions per letter, "
            "XmListSelectPos)", "FirstLetter", "100000", "floor", 1.5)
+    target("first-letter key at 100 000 items ≤ 1.5 × floor (type-ahead texts, tables of "
+           "positions)", "TypeAheadFirst", "100000", "floor", 1.5)
+    target("two-character type-ahead at 100 000 items ≤ 1.5 × floor", "TypeAheadTwo", "100000",
+           "floor", 1.5)
     target("sorted insertion ≤ 1.5 × floor (XmListAddItemUnselected at the known position, "
            "realized unmapped shells)", "SortedInsert", "10000", "floor", 1.5)
     over = t.extra("SortedInsert", "10000", "vok", "cmp_over_bound")
