@@ -429,18 +429,19 @@ Boolean SetValues(Widget current, Widget, Widget w, ArgList, Cardinal *) {
         }
 
         Boolean sensitive = XtIsSensitive(w);
-        if (sensitive != XtIsSensitive(current)) {
-            XmAnyCallbackStruct call;
-            call.reason = XmCR_CHANGE_SENSITIVITY;
-            call.event = nullptr;
-            XtCallCallbackList(w, c.change_sensitivity_callback, &call);
-            redisplay = True;
-        }
-
         if (c.highlight_drawn &&
             (!sensitive || (cur.highlight_on_enter && !c.highlight_on_enter &&
                             _XmGetFocusPolicy(w) == XmPOINTER)))
             CallBorderUnhighlight(w);
+
+        // Last: the application's callback may destroy the Canvus.
+        if (sensitive != XtIsSensitive(current)) {
+            XmAnyCallbackStruct call;
+            call.reason = XmCR_CHANGE_SENSITIVITY;
+            call.event = nullptr;
+            redisplay = True;
+            XtCallCallbackList(w, c.change_sensitivity_callback, &call);
+        }
     });
     return redisplay;
 }

@@ -225,6 +225,13 @@ void KeepApplicationPixmaps(VokComboBoxWidget w, ArgList args, Cardinal num_args
 Pixmap BitmapToPixmap(VokComboBoxWidget w, String resource, GC gc);
 
 // Items.cpp
+// The list's own item table and its number of items.
+struct ListContents {
+    XmStringTable items = nullptr;
+    int count = 0;
+};
+ListContents Contents(Widget list);
+int ItemCount(Widget list);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
 // sortingCallback list when it has callbacks.  1 for an empty list; 0 when

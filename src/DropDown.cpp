@@ -79,19 +79,26 @@ void FocusTextField(const VokComboBoxPart &cb) {
         XmProcessTraversal(cb.edit_ctrl, XmTRAVERSE_CURRENT);
 }
 
+// The root and the parent of a window; false when the window went away.
+bool QueryParent(Display *dpy, Window window, Window *root, Window *parent) {
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, window, root, parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return true;
+}
+
 // Whether a window belongs to this application: it or an ancestor is the
 // window of one of its widgets on the display.
 bool ApplicationWindow(Display *dpy, Window window) {
-    Window root = RootWindow(dpy, DefaultScreen(dpy));
     while (window != None) {
         if (XtWindowToWidget(dpy, window) != nullptr)
             return true;
-        Window parent = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+        Window root = None, parent = None;
+        if (!QueryParent(dpy, window, &root, &parent))
             return false;
-        if (children)
-            XFree(children);
         if (parent == root)
             return false;
         window = parent;
@@ -150,12 +157,9 @@ Window GetDecorationWindow(Widget w) {
         shell = XtParent(shell);
     Window window = XtWindow(shell);
     for (;;) {
-        Window root = None, parent = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+        Window root = None, parent = None;
+        if (!QueryParent(dpy, window, &root, &parent))
             return None; // the window went away meanwhile: give up the search
-        if (children)
-            XFree(children);
         if (parent == root || parent == None)
             return window;
         window = parent;

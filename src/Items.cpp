@@ -16,13 +16,6 @@
 
 namespace vok {
 
-namespace {
-
-struct ListContents {
-    XmStringTable items = nullptr; // the list's own table
-    int count = 0;
-};
-
 ListContents Contents(Widget list) {
     ListContents c;
     XtVaGetValues(list, XmNitems, &c.items, XmNitemCount, &c.count, nullptr);
@@ -31,9 +24,13 @@ ListContents Contents(Widget list) {
 
 int ItemCount(Widget list) { return Contents(list).count; }
 
-// The selected item was among those replaced from position on.
+namespace {
+
+// The selected item was among those replaced from position on.  The list
+// replaces nothing from a position below 1, and with nothing selected there
+// is no selected item to replace.
 bool Replaced(int selected, int item_count, int position) {
-    return position <= selected &&
+    return selected >= 1 && position >= 1 && position <= selected &&
            static_cast<long long>(selected) < static_cast<long long>(position) + item_count;
 }
 

@@ -119,7 +119,9 @@ void SelectText(Widget w, const std::string &text) {
 class Items {
 public:
     explicit Items(Widget list) {
-        XtVaGetValues(list, XmNitemCount, &count_, XmNitems, &items_, nullptr);
+        const ListContents contents = Contents(list);
+        items_ = contents.items;
+        count_ = contents.count;
         if (items_ == nullptr || count_ < 0)
             count_ = 0;
         kept_ = count_ > 0 && KeptItemTexts(list, items_, count_, &texts_);
@@ -390,13 +392,11 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         Widget list = Part(w).list_ctrl;
         XtPtr<char> value(XmTextFieldGetString(text));
 
-        int count = 0;
-        XmStringTable items = nullptr;
-        XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+        const ListContents contents = Contents(list);
         // The first item whose text equals the new text is selected again,
         // quietly, and no other; items without text in the default set
         // never match.
-        SelectOnly(w, list, FirstMatchPos(list, items, count, value.get()));
+        SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
         if (!DeferValueChanged(w, call_data))
             CallOut(w, XmNvalueChangedCallback, call_data);
     });

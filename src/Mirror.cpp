@@ -143,6 +143,11 @@ Widget Target(const VokComboBoxPart &cb, const MirroredResourceRec &row) {
 // XmListGetSelectedPos then returns garbage and XmListDeselectAllItems
 // writes through it.  So the selection is made again from its positions.
 void SetListItems(Widget list, XtArgVal items, XtArgVal count) {
+    // No items: nothing can stay selected, and an empty list has no
+    // positions to make the selection again from (XmList then ignores
+    // deselections), so the selection goes before the items.
+    if (count == 0)
+        XmListDeselectAllItems(list);
     Arg pair[2];
     XtSetArg(pair[0], const_cast<String>(XmNitems), items);
     XtSetArg(pair[1], const_cast<String>(XmNitemCount), count);

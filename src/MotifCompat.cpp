@@ -110,12 +110,6 @@ unsigned char CheckedMatch(Widget w, unsigned char match) {
     return match == kQuickNavigate ? kQuickNavigate : kNone;
 }
 
-int ItemCount(Widget list) {
-    int count = 0;
-    XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    return count;
-}
-
 // List positions (1-based, 0 for none) to the box's numbering and back.
 int ToCaller(const VokComboBoxPart &cb, int list_pos) {
     if (cb.position_mode == XmZERO_BASED)
@@ -133,8 +127,7 @@ void NotifyProgramSelection(Widget w, int list_pos) {
     VokComboBoxPart &cb = Part(w);
     if (!cb.motif_mode || cb.in_init || list_pos <= 0)
         return;
-    XmStringTable items = nullptr;
-    XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+    XmStringTable items = Contents(cb.list_ctrl).items;
     VokComboBoxSelectionCallbackStruct record{};
     record.reason = XmCR_SELECT;
     record.event = nullptr;
@@ -193,8 +186,7 @@ XmString SelectedItemCopy(Widget w) {
     XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
     const char *shown = text ? text.get() : "";
     if (int pos = VokComboBoxGetSelectedPos(w); pos > 0) {
-        XmStringTable items = nullptr;
-        XtVaGetValues(cb.list_ctrl, XmNitems, &items, nullptr);
+        XmStringTable items = Contents(cb.list_ctrl).items;
         XtPtr<char> item = ItemText(items[pos - 1]);
         if (item && std::strcmp(item.get(), shown) == 0)
             return XmStringCopy(items[pos - 1]);
@@ -353,9 +345,7 @@ bool MotifActivate(Widget w, XEvent *event) {
         return true;
     XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
     const char *typed = text ? text.get() : "";
-    int count = 0;
-    XmStringTable items = nullptr;
-    XtVaGetValues(cb.list_ctrl, XmNitemCount, &count, XmNitems, &items, nullptr);
+    const auto [items, count] = Contents(cb.list_ctrl);
     const int pos = PlainMatchPos(items, count, typed);
 
     VokComboBoxSelectionCallbackStruct record{};
@@ -427,11 +417,24 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
             WarnNoNext(warned, #fn);                                                               \
     } while (0)
 
+// Returns from the function unless w is a Vok combo box: NULL is refused
+// with a warning (libXm's function would read it), any other widget goes
+// to libXm's function.
+#define VOK_OWN_BOXES_ONLY(fn, w, ...)                                                             \
+    do {                                                                                           \
+        if ((w) == nullptr) {                                                                      \
+            vok::IsComboBox(w, #fn); /* warns */                                                   \
+            return;                                                                                \
+        }                                                                                          \
+        if (!IsVokComboBox(w)) {                                                                   \
+            VOK_HAND_ON(fn, w __VA_OPT__(, ) __VA_ARGS__);                                         \
+            return;                                                                                \
+        }                                                                                          \
+    } while (0)
+
 void NotFound(Widget w, const char *function) {
-    std::string message = std::string(function) + " called with an item not in the list";
-    XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w), const_cast<String>(function),
-                    const_cast<String>("VokComboBox"), const_cast<String>(message.c_str()), nullptr,
-                    nullptr);
+    vok::Warn(w, function,
+              (std::string(function) + " called with an item not in the list").c_str());
 }
 
 } // namespace
@@ -441,36 +444,23 @@ using vok::Part;
 extern "C" {
 
 void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxAddItem, w, item, pos, unique);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxAddItem, w, item, pos, unique);
     vok::Guard("XmComboBoxAddItem", [&] {
         Widget list = Part(w).list_ctrl;
         if (item == nullptr || (unique && XmListItemExists(list, item)))
             return;
         // A sorted box keeps its order; the selection stays with its item.
-        if (Part(w).sorted)
+        if (Part(w).sorted) {
             pos = vok::FindSortedItemPos(w, item);
+            if (pos == 0)
+                return; // the sortingCallback destroyed the combo box
+        }
         XmListAddItemUnselected(list, item, pos);
     });
 }
 
 void XmComboBoxDeletePos(Widget w, int pos) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxDeletePos, w, pos);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxDeletePos, w, pos);
     vok::Guard("XmComboBoxDeletePos", [&] {
         Widget list = Part(w).list_ctrl;
         const int count = vok::ItemCount(list);
@@ -478,12 +468,8 @@ void XmComboBoxDeletePos(Widget w, int pos) {
         // Motif's box takes it.
         const int deleted = pos == 0 ? count : pos;
         if (deleted < 1 || deleted > count) {
-            XtAppWarningMsg(XtWidgetToApplicationContext(w), XtName(w),
-                            const_cast<String>("XmComboBoxDeletePos"),
-                            const_cast<String>("VokComboBox"),
-                            const_cast<String>("XmComboBoxDeletePos called with an invalid "
-                                               "position"),
-                            nullptr, nullptr);
+            vok::Warn(w, "XmComboBoxDeletePos",
+                      "XmComboBoxDeletePos called with an invalid position");
             return;
         }
         const int selected = VokComboBoxGetSelectedPos(w);
@@ -505,15 +491,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
 }
 
 void XmComboBoxSelectItem(Widget w, XmString item) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxSelectItem, w, item);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxSelectItem, w, item);
     vok::Guard("XmComboBoxSelectItem", [&] {
         const int pos = item ? XmListItemPos(Part(w).list_ctrl, item) : 0;
         if (pos == 0) {
@@ -525,15 +503,7 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
 }
 
 void XmComboBoxSetItem(Widget w, XmString item) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxSetItem, w, item);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxSetItem, w, item);
     vok::Guard("XmComboBoxSetItem", [&] {
         Widget list = Part(w).list_ctrl;
         const int pos = item ? XmListItemPos(list, item) : 0;
@@ -541,21 +511,13 @@ void XmComboBoxSetItem(Widget w, XmString item) {
             NotFound(w, "XmComboBoxSetItem");
             return;
         }
-        vok::TransferToEditCtrl(w, pos, False);
-        XmListSetPos(list, pos); // the first visible item
+        if (vok::TransferToEditCtrl(w, pos, False))
+            XmListSetPos(list, pos); // the first visible item
     });
 }
 
 void XmComboBoxUpdate(Widget w) {
-    // NULL is no widget for libXm's function either, which would read it.
-    if (w == nullptr) {
-        vok::IsComboBox(w, __func__); // warns
-        return;
-    }
-    if (!IsVokComboBox(w)) {
-        VOK_HAND_ON(XmComboBoxUpdate, w);
-        return;
-    }
+    VOK_OWN_BOXES_ONLY(XmComboBoxUpdate, w);
     vok::Guard("XmComboBoxUpdate", [&] {
         // The text field follows a selection made in the list behind the
         // combo box's back; without one it keeps its text.

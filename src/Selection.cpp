@@ -19,18 +19,6 @@ namespace vok {
 
 namespace {
 
-XmStringTable ListItems(Widget list) {
-    XmStringTable items = nullptr;
-    XtVaGetValues(list, XmNitems, &items, nullptr);
-    return items;
-}
-
-int ListItemCount(Widget list) {
-    int count = 0;
-    XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    return count;
-}
-
 // The value-changed record of an own text change, kept until the text
 // field's function has returned.
 struct OwnChange {
@@ -113,7 +101,7 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
 bool TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
     VokComboBoxPart &cb = Part(w);
     Widget list = cb.list_ctrl;
-    XmStringTable items = ListItems(list);
+    XmStringTable items = Contents(list).items;
     const bool single = cb.selection_policy == XmSINGLE_SELECT;
 
     // Choosing the same item again under single selection clears it.
@@ -133,7 +121,7 @@ bool TransferToEditCtrl(Widget w, int pos, Boolean toggle) {
         XmListDeselectAllItems(list);
         if (!SetEditText(w, ""))
             return false;
-    } else if (ListItemCount(list) == 0) {
+    } else if (ItemCount(list) == 0) {
         // Browse and the other policies clear only an empty list's text;
         // a list with items keeps its selection and the text field its text.
         if (!SetEditText(w, ""))
@@ -156,7 +144,7 @@ bool CallSelectionCBL(Widget w, XEvent *event) {
     record.reason =
         cb.selection_policy == XmSINGLE_SELECT ? XmCR_SINGLE_SELECT : XmCR_BROWSE_SELECT;
     record.event = event;
-    record.value = ListItems(cb.list_ctrl)[pos - 1];
+    record.value = Contents(cb.list_ctrl).items[pos - 1];
     record.index = pos;
     MotifSelectionRecord(w, record);
     return CallOut(w, XmNselectionCallback, &record);
@@ -167,7 +155,7 @@ bool CommitSelection(Widget w, XEvent *event, Boolean toggle) {
     // A hidden drop-down list has nothing the user could have chosen.
     if (!cb.static_list && !cb.list_visible)
         return true;
-    if (ListItemCount(cb.list_ctrl) <= 0)
+    if (ItemCount(cb.list_ctrl) <= 0)
         return true;
     int pos = VokComboBoxGetSelectedPos(w);
     if (pos == 0)
@@ -224,8 +212,8 @@ void ListDefaultActionCallback(Widget, XtPointer client_data, XtPointer call_dat
         // The commit may have left nothing selected (single selection
         // toggled off): then no item is reported.
         int pos = VokComboBoxGetSelectedPos(w);
-        if (pos >= 1 && pos <= ListItemCount(list_ctrl)) {
-            record.value = ListItems(list_ctrl)[pos - 1];
+        if (const ListContents list = Contents(list_ctrl); pos >= 1 && pos <= list.count) {
+            record.value = list.items[pos - 1];
             record.index = pos;
         }
         CallOut(w, XmNdefaultActionCallback, &record);

@@ -302,6 +302,18 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              });
          },
          4},
+        // Motif's functions on a box written for them.
+        {"Motif's sorted insertion, first comparison", kSorting,
+         {{XmNeditable, True}, {XmNsorted, True}}, false,
+         [](CallOuts &t, Widget w) {
+             XtAddCallback(w, XmNsortingCallback, SortByText, nullptr);
+             t.FromTimer([w] {
+                 XmString item = XmStringCreateLocalized(const_cast<char *>("blueberry"));
+                 XmComboBoxAddItem(w, item, 0, False);
+                 XmStringFree(item);
+             });
+         },
+         2},
     };
     Run(cases);
 }

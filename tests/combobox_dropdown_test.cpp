@@ -1011,14 +1011,19 @@ public:
         XSync(Other(), False);
         DispatchEvents();
     }
-    // The keyboard focus goes to another client's top-level window.
-    void FocusToAnotherWindow() {
+    // A top-level window of another client, mapped on top.
+    Window MapAnotherWindow() {
         Window win = XCreateSimpleWindow(Other(), DefaultRootWindow(Other()), 800, 600, 50,
                                          50, 0, 0, 0);
         XMapRaised(Other(), win);
         XSync(Other(), False);
         for (int i = 0; i < 100 && StackIndex(win) < 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return win;
+    }
+    // The keyboard focus goes to another client's top-level window.
+    void FocusToAnotherWindow() {
+        Window win = MapAnotherWindow();
         XSetInputFocus(Other(), win, RevertToParent, CurrentTime);
         XSync(Other(), False);
         DispatchEvents();
@@ -1027,12 +1032,7 @@ public:
     // client grabs the keyboard, gives the focus to a window of its own and
     // lets the keyboard go.
     void SwitchedAway() {
-        Window win = XCreateSimpleWindow(Other(), DefaultRootWindow(Other()), 800, 600, 50,
-                                         50, 0, 0, 0);
-        XMapRaised(Other(), win);
-        XSync(Other(), False);
-        for (int i = 0; i < 100 && StackIndex(win) < 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Window win = MapAnotherWindow();
         ASSERT_EQ(XGrabKeyboard(Other(), DefaultRootWindow(Other()), False, GrabModeAsync,
                                 GrabModeAsync, CurrentTime),
                   GrabSuccess);

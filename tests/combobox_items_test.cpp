@@ -636,6 +636,46 @@ TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
     }
 }
 
+// The list replaces nothing from a position of 0 or below, and then the
+// combo box transfers nothing either: the text stays and valueChangedCallback
+// is not called, whether an item is selected or none.
+TEST_F(Items, ReplaceItemsPosBeforeTheFirstItemChangesNothing) {
+    struct Case {
+        bool unselected;
+        unsigned char policy;
+        int selected; // 0: none, the text set to one no item has
+        int count;
+        int position;
+    } cases[] = {
+        {false, XmSINGLE_SELECT, 0, 1, 0},   {true, XmSINGLE_SELECT, 0, 2, -1},
+        {false, XmBROWSE_SELECT, 1, 3, -1},  {true, XmBROWSE_SELECT, 2, 3, 0},
+        {false, XmSINGLE_SELECT, 1, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unselected ? "unselected" : "plain") + " " +
+                     std::to_string(c.count) + " at " + std::to_string(c.position) +
+                     ", selected " + std::to_string(c.selected));
+        Widget w = MakeWith({"a", "b", "c"}, {{XmNselectionPolicy, c.policy}});
+        if (c.selected)
+            VokComboBoxSelectPos(w, c.selected, False);
+        else
+            VokComboBoxSetString(w, const_cast<char *>("none of them"));
+        const std::string text = TextOf(w);
+        log.Clear();
+        StrArray fresh({"X", "Y", "Z"});
+        WithMotifReplaceLosses(List(w), [&] {
+            if (c.unselected)
+                VokComboBoxReplaceItemsPosUnselected(w, fresh.data(), c.count, c.position);
+            else
+                VokComboBoxReplaceItemsPos(w, fresh.data(), c.count, c.position);
+        });
+        EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "c"}));
+        EXPECT_EQ(TextOf(w), text);
+        EXPECT_EQ(Order(), std::vector<std::string>{});
+        XtDestroyWidget(w);
+    }
+}
+
 // A range that ends just before the selected item leaves it alone: no
 // transfer, so no value change either.
 TEST_F(Items, ReplacementEndingBeforeTheSelectionLeavesIt) {

@@ -70,23 +70,6 @@ protected:
             out.push_back("item " + std::to_string(i));
         return out;
     }
-    // A quiet starting point: the item selected and its text shown, or
-    // nothing selected and the text given.
-    static void Start(Widget w, int pos, const char *text_without_selection = "") {
-        XmListDeselectAllItems(List(w));
-        if (pos == 0) {
-            SetText(w, text_without_selection);
-            XmListDeselectAllItems(List(w));
-            return;
-        }
-        XmStringTable items = nullptr;
-        XtVaGetValues(List(w), XmNitems, &items, nullptr);
-        char *text = nullptr;
-        XmStringGetLtoR(items[pos - 1], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
-        SetText(w, text);
-        XtFree(text);
-        XmListSelectPos(List(w), pos, False);
-    }
 
     // The word goes in a buffer of exactly its size, so that the sanitizer
     // sees any read past its end.

@@ -302,6 +302,32 @@ TEST_F(ComboBoxMirror, ItemsReplacedUnderASelectionLeaveTheListConsistent) {
     }
 }
 
+// An empty item table while an item is selected: nothing stays selected,
+// also when items come again and one is deleted.
+TEST_F(ComboBoxMirror, NoItemsUnderASelectionLeaveNothingSelected) {
+    ShowShell();
+    for (Boolean editable : {False, True}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        XmStrings before{"a", "b", "c"};
+        Widget w = Make({{XmNeditable, editable},
+                         {XmNitems, before.table()},
+                         {XmNitemCount, 3}});
+        Pump();
+        VokComboBoxSelectPos(w, 2, False);
+        ASSERT_EQ(VokComboBoxGetSelectedPos(w), 2);
+        Set(w, {{XmNitems, 0}, {XmNitemCount, 0}});
+        int selected_count = -1;
+        XtVaGetValues(List(w), XmNselectedItemCount, &selected_count, nullptr);
+        EXPECT_EQ(selected_count, 0);
+        XmStrings again{"x", "y"};
+        XmListAddItemsUnselected(List(w), again.items.data(), 2, 0);
+        XmListDeletePos(List(w), 1);
+        EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0);
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
 TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
     for (Boolean editable : {True, False}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");

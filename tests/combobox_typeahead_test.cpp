@@ -65,20 +65,6 @@ protected:
         return w;
     }
 
-    // The item selected quietly and its text shown; 0: nothing selected.
-    static void Start(Widget w, int pos) {
-        XmListDeselectAllItems(List(w));
-        if (pos == 0) {
-            SetText(w, "");
-            XmListDeselectAllItems(List(w));
-            return;
-        }
-        char *text = nullptr;
-        XmStringGetLtoR(Item(w, pos), const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
-        SetText(w, text);
-        XtFree(text);
-        XmListSelectPos(List(w), pos, False);
-    }
 
     // The keysym of a character: Latin-1 ones are their own code, others
     // are the Unicode keysyms.

@@ -20,17 +20,6 @@
 #define VOK_SUBJECT 0
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 // Whether XmCreateComboBox makes Motif's combo box in this build.
@@ -47,30 +36,6 @@ std::string Text(XmString s) {
     XtFree(t);
     return out;
 }
-
-// Motif's text field loses its copy of a typed text that a modify
-// verification refused, as a read-only Vok box refuses every key: typing
-// into one is excused from the leak checker, and nothing else.
-class TypingRefused {
-public:
-    explicit TypingRefused(bool excused) : excused_(excused) {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_disable();
-#endif
-    }
-    ~TypingRefused() {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_enable();
-#endif
-    }
-    TypingRefused(const TypingRefused &) = delete;
-    TypingRefused &operator=(const TypingRefused &) = delete;
-
-private:
-    bool excused_;
-};
 
 // One call of the selection callback.
 struct Chosen {
@@ -254,7 +219,9 @@ TEST_F(MotifComboBox, TypesMakeTheBoxTheyName) {
         if (t.editable)
             XmTextFieldSetString(TextField(c), const_cast<char *>(""));
         {
-            TypingRefused excused(!t.editable);
+            // A read-only box refuses every key, and Motif's text field
+            // loses its copy of a refused text.
+            voktest::MotifLosesMemory excused(!t.editable);
             TypeText("kiwi"); // no item starts with k
         }
         EXPECT_EQ(Shown(c), t.editable ? "kiwi" : "apple");
@@ -530,7 +497,7 @@ TEST_F(MotifComboBox, TypedFirstLettersFollowTheMatchBehavior) {
         ASSERT_TRUE(voktest::Viewable(ListOf(c)));
         TakeChosen();
         {
-            TypingRefused excused(true);
+            voktest::MotifLosesMemory excused;
             TypeText("c");
         }
         PressKey(XK_Return);

@@ -79,6 +79,20 @@ void SetText(Widget w, const char *text) {
     XmTextFieldSetString(Text(w), const_cast<char *>(text));
 }
 
+void Start(Widget w, int pos, const char *text_without_selection) {
+    XmListDeselectAllItems(List(w));
+    if (pos == 0) {
+        SetText(w, text_without_selection);
+        XmListDeselectAllItems(List(w));
+        return;
+    }
+    char *text = nullptr;
+    XmStringGetLtoR(Item(w, pos), const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
+    SetText(w, text);
+    XtFree(text);
+    XmListSelectPos(List(w), pos, False);
+}
+
 XtArgVal Get(Widget w, const char *name) {
     XtArgVal value = 0;
     XtVaGetValues(w, name, &value, nullptr);

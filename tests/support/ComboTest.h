@@ -1,7 +1,5 @@
-// Helpers shared by the combo box test programs: the leak checker's
-// presence and the scope that excuses Motif's own leaks around single
-// calls, creating a combo box from a resource table, and short ways to
-// reach its children, its items, its text and its list's selection.
+// Helpers shared by the combo box test programs: creating a combo box from
+// a resource table, and short ways to reach its children, its items, its text and its list's selection.
 //
 // The children are found by name, as applications address them in
 // resource files, so that a test reads the widgets an application would.
@@ -17,50 +15,9 @@
 #include <utility>
 #include <vector>
 
-// Whether LeakSanitizer runs with this program (GCC and Clang say so in
-// different ways).
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TEST_LSAN 1
-#endif
-#endif
-#ifdef VOK_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace combotest {
 
-// Motif loses memory of its own under a few calls these tests make: the
-// text field's copy of a typed, pasted or inserted text that a modify
-// verification refused, and the value its clipboard converts for a paste
-// from the same program.  No frame of those allocations can be named in
-// the leak suppressions without hiding leaks of ours, since the combo box's
-// callbacks run beneath the same frames.  So only these calls are excused,
-// one by one, each inside a scope of this class; every other call runs
-// under the leak checker.  A scope made with excused false excuses nothing,
-// for a table of cases of which only some reach Motif's leak.
-class MotifLosesMemory {
-public:
-    explicit MotifLosesMemory(bool excused = true) : excused_(excused) {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_disable();
-#endif
-    }
-    ~MotifLosesMemory() {
-#ifdef VOK_TEST_LSAN
-        if (excused_)
-            __lsan_enable();
-#endif
-    }
-    MotifLosesMemory(const MotifLosesMemory &) = delete;
-    MotifLosesMemory &operator=(const MotifLosesMemory &) = delete;
-
-private:
-    bool excused_;
-};
+using voktest::MotifLosesMemory;
 
 // The combo box's callback lists, by the names the callback log records.
 constexpr const char *kSelection = "selectionCallback";
@@ -105,6 +62,9 @@ std::string TextOf(Widget w);
 // The text as the combo box itself would put it there: announced, so that
 // a read-only text field takes it too.
 void SetText(Widget w, const char *text);
+// A quiet starting point: the item at pos selected and its text shown, or
+// (pos 0) nothing selected and the text given.
+void Start(Widget w, int pos, const char *text_without_selection = "");
 
 // One resource of a widget, widened to a word (the resources read this way
 // are all unsigned or small).

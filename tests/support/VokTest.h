@@ -1,6 +1,7 @@
 // Test support: a real X server (a private Xvfb per test program), one Xt
 // application context, real input through XTest, recorders for callbacks,
-// Xt warnings and X errors, and readings taken from X itself.
+// Xt warnings and X errors, readings taken from X itself, and the scope that
+// excuses Motif's own leaks around single calls.
 //
 // Every test program links this library and derives its fixtures from
 // voktest::XTestCase, which gives each test a fresh top-level shell and
@@ -19,7 +20,50 @@
 
 #include "Xvfb.h"
 
+// Whether LeakSanitizer runs with this program (GCC and Clang say so in
+// different ways).
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_TEST_LSAN 1
+#endif
+#endif
+#ifdef VOK_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace voktest {
+
+// Motif loses memory of its own under a few calls these tests make: the
+// text field's copy of a typed, pasted or inserted text that a modify
+// verification refused, and the value its clipboard converts for a paste
+// from the same program.  No frame of those allocations can be named in
+// the leak suppressions without hiding leaks of ours, since the combo box's
+// callbacks run beneath the same frames.  So only these calls are excused,
+// one by one, each inside a scope of this class; every other call runs
+// under the leak checker.  A scope made with excused false excuses nothing,
+// for a table of cases of which only some reach Motif's leak.
+class MotifLosesMemory {
+public:
+    explicit MotifLosesMemory(bool excused = true) : excused_(excused) {
+#ifdef VOK_TEST_LSAN
+        if (excused_)
+            __lsan_disable();
+#endif
+    }
+    ~MotifLosesMemory() {
+#ifdef VOK_TEST_LSAN
+        if (excused_)
+            __lsan_enable();
+#endif
+    }
+    MotifLosesMemory(const MotifLosesMemory &) = delete;
+    MotifLosesMemory &operator=(const MotifLosesMemory &) = delete;
+
+private:
+    bool excused_;
+};
 
 // The display, the application context and the recorders, shared by every
 // test of one program.  Opened on first use.
