@@ -7,6 +7,7 @@
 #include <X11/Shell.h>
 #include <X11/extensions/XTest.h>
 #include <Xm/BulletinB.h>
+#include <Xm/ArrowB.h>
 #include <Xm/ComboBox.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
@@ -62,15 +63,18 @@ void DrainAll() {
     }
 }
 
-bool WaitFor(int type, Window window) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+bool WaitFor(int type, Window window) { return WaitForAll({{type, window}}); }
+
+bool WaitForAll(std::vector<std::pair<int, Window>> events) {
+    // Generous: a loaded machine may take long, and only a failure waits it out.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         while (XPending(g.dpy)) {
             XEvent e;
             XNextEvent(g.dpy, &e);
-            bool done = e.type == type && e.xany.window == window;
+            std::erase(events, std::pair<int, Window>(e.type, e.xany.window));
             XtDispatchEvent(&e);
-            if (done)
+            if (events.empty())
                 return true;
         }
         if (std::chrono::steady_clock::now() > deadline)
@@ -245,6 +249,10 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
             w = XtParent(w);
         box.popup = w;
     }
+    if (parent == g.board) {
+        const int place = static_cast<int>(kind);
+        XtVaSetValues(box.top, XmNx, 10, XmNy, 10 + 60 * place, nullptr);
+    }
     XtManageChild(box.top);
     // Ready to pop up, like the combo boxes' lists: those are realized at
     // creation.
@@ -297,6 +305,81 @@ void TypeKey(KeySym sym) {
     KeyCode code = XKeysymToKeycode(g.dpy, sym);
     XTestFakeKeyEvent(g.dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(g.dpy, code, False, CurrentTime);
+}
+
+} // namespace vokbench
+
+namespace vokbench {
+
+namespace {
+
+// Where to click for the arrow, in the box's window (no arrow: the floor).
+bool ArrowPoint(const Box &box, int *x, int *y) {
+    if (box.kind == Kind::Vok) {
+        Widget arrow = XtNameToWidget(box.top, "arrow");
+        Position ax = 0, ay = 0;
+        Dimension width = 0, height = 0;
+        XtVaGetValues(arrow, XtNx, &ax, XtNy, &ay, XtNwidth, &width, XtNheight, &height,
+                      nullptr);
+        *x = ax + width / 2;
+        *y = ay + height / 2;
+        return true;
+    }
+    if (box.kind == Kind::Motif) {
+        Dimension arrow = 0, highlight = 0, shadow = 0, width = 0, height = 0;
+        XtVaGetValues(box.top, XmNarrowSize, &arrow, XmNhighlightThickness, &highlight,
+                      XmNshadowThickness, &shadow, XtNwidth, &width, XtNheight, &height,
+                      nullptr);
+        *x = width - highlight - shadow - arrow / 2 - 2;
+        *y = height / 2;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ClickArrow(const Box &box) {
+    int x = 0, y = 0, rx = 0, ry = 0;
+    if (!ArrowPoint(box, &x, &y))
+        return false;
+    Window child;
+    XTranslateCoordinates(g.dpy, XtWindow(box.top), DefaultRootWindow(g.dpy), x, y, &rx, &ry,
+                          &child);
+    XTestFakeMotionEvent(g.dpy, DefaultScreen(g.dpy), rx, ry, CurrentTime);
+    XTestFakeButtonEvent(g.dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(g.dpy, 1, False, CurrentTime);
+    XFlush(g.dpy);
+    return true;
+}
+
+void ActivateArrow(const Box &box, bool up) {
+    switch (box.kind) {
+    case Kind::Vok: {
+        XmArrowButtonCallbackStruct data{};
+        data.reason = XmCR_ACTIVATE;
+        data.event = nullptr;
+        data.click_count = 1;
+        XtCallCallbacks(XtNameToWidget(box.top, "arrow"), XmNactivateCallback, &data);
+        break;
+    }
+    case Kind::Motif: {
+        XEvent e{};
+        e.xbutton.type = ButtonPress;
+        e.xbutton.display = g.dpy;
+        e.xbutton.window = XtWindow(box.top);
+        e.xbutton.time = CurrentTime;
+        e.xbutton.button = 1;
+        XtCallActionProc(box.top, const_cast<String>("CBDropDownList"), &e, nullptr, 0);
+        break;
+    }
+    case Kind::Floor:
+        if (up)
+            XtPopup(box.popup, XtGrabNone);
+        else
+            XtPopdown(box.popup);
+        break;
+    }
 }
 
 } // namespace vokbench

@@ -9,8 +9,6 @@
 //           holds a scrolled XmList, realized as the combo boxes realize theirs
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
@@ -37,7 +35,7 @@ void Drain();
 // end), for the setup between measurements.
 void DrainAll();
 // Dispatches events until `type` arrives for `window`; false after a
-// second without it.
+// few seconds without it.
 bool WaitFor(int type, Window window);
 
 // The application window, realized and mapped, with or without twm on the
@@ -58,7 +56,9 @@ struct Box {
     Widget popup = nullptr; // the shell the list is in (the floor's own shell)
 };
 
-// Creates a managed box in parent; top is null when creation failed.
+// Creates a managed box in parent; top is null when creation failed.  In
+// the application window each kind has a place of its own, so that the
+// boxes of one workload can be clicked side by side.
 Box MakeBox(Kind kind, Widget parent, bool editable);
 // Moves the focus away from it (Motif's combo box must not be destroyed
 // while it holds the focus) and destroys it.
@@ -79,5 +79,15 @@ struct Strings {
 
 // Sends one key press and release through XTest.
 void TypeKey(KeySym sym);
+
+// Clicks the box's arrow through XTest (the floor has none: false).
+bool ClickArrow(const Box &box);
+// The arrow's activation without input (vok: the arrow's
+// XmNactivateCallback list; motif: its "CBDropDownList" action); the floor
+// pops its shell up or down with XtPopup and XtPopdown.
+void ActivateArrow(const Box &box, bool up);
+// Dispatches events until every one of the (type, window) pairs has
+// arrived; false after five seconds without them.
+bool WaitForAll(std::vector<std::pair<int, Window>> events);
 
 } // namespace vokbench

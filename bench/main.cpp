@@ -1,32 +1,42 @@
-// The benchmark program: every benchmark of bench/ in one process, on one
-// private X server, in one run.
+// The benchmark program: every workload of bench/ in one process, on one
+// private X server, in interleaved rounds (see Runner.h).
 //
 // Build and run (a Release build gives numbers worth comparing; scripts/bench
 // does both and writes doc/bench.md):
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target vok_bench
-//   build-release/bench/vok_bench [--benchmark_filter=Keystroke]
-//                                 [--benchmark_repetitions=3]
+//   build-release/bench/vok_bench [--rounds N] [--quick] [--filter REGEX]
+//                                 [--out RESULTS.json] [--list]
+//
+//   --rounds N      rounds per workload (default 25; the soak has 20 of its own)
+//   --passes N      the rounds spread over the run in N passes over the
+//                   workloads (default 5), each with trials of its own
+//   --quick         a smoke run: 3 rounds (unless --rounds) in one pass, less
+//                   work in each
+//   --filter REGEX  only the workloads whose "Name/arg" it matches
+//   --out FILE      the rounds as JSON, for scripts/lib/bench_table.py
+//   --list          list the workloads and their kinds, run nothing
 //
 // It starts a private Xvfb of its own (Xvfb, and twm for the drop-down
-// benchmarks under a window manager, must be on PATH); with
-// VOK_BENCH_DISPLAY=:N it runs on that server instead.  Benchmarks are not
-// tests: ctest does not run this program.
-
-#include "BenchSupport.h"
+// workloads under a window manager, must be on PATH); with
+// VOK_BENCH_DISPLAY=:N it runs on that server instead.
+#include "Runner.h"
 #include "Xvfb.h"
 
 #include <X11/Shell.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace vokbench {
-void RegisterComboBoxBenchmarks();
-void RegisterDropDownBenchmarks();
-void RegisterTypeAheadBenchmarks();
+void RegisterComboBoxWorkloads();
+void RegisterDropDownWorkloads();
+void RegisterSoakWorkloads();
+void RegisterTypeAheadWorkloads();
 } // namespace vokbench
 
 namespace {
@@ -41,9 +51,47 @@ String fallback_resources[] = {
 
 int main(int argc, char **argv) {
     using vokbench::g;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    vokbench::RunOptions options;
+    bool rounds_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vok_bench: %s wants a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--rounds") {
+            options.rounds = std::atoi(value().c_str());
+            rounds_given = true;
+        } else if (arg == "--passes") {
+            options.passes = std::atoi(value().c_str());
+        } else if (arg == "--quick") {
+            options.quick = true;
+        } else if (arg == "--filter") {
+            options.filter = value();
+        } else if (arg == "--out") {
+            options.out = value();
+        } else if (arg == "--list") {
+            options.list = true;
+        } else {
+            std::fprintf(stderr, "vok_bench: unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (options.quick && !rounds_given)
+        options.rounds = 3;
+    if (options.rounds < 1) {
+        std::fprintf(stderr, "vok_bench: --rounds wants a count of at least 1\n");
         return 2;
+    }
+    vokbench::RegisterComboBoxWorkloads();
+    vokbench::RegisterTypeAheadWorkloads();
+    vokbench::RegisterDropDownWorkloads();
+    vokbench::RegisterSoakWorkloads();
+    if (options.list)
+        return vokbench::RunWorkloads(options);
 
     std::unique_ptr<voktest::PrivateXvfb> server;
     const char *own = std::getenv("VOK_BENCH_DISPLAY");
@@ -75,15 +123,10 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    vokbench::RegisterComboBoxBenchmarks();
-    vokbench::RegisterDropDownBenchmarks();
-    vokbench::RegisterTypeAheadBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = vokbench::RunWorkloads(options);
 
-    vokbench::UseWindowManager(false);
     XtDestroyWidget(g.shell);
     XtCloseDisplay(g.dpy);
     XtDestroyApplicationContext(g.app);
-    return 0;
+    return status;
 }

@@ -1,12 +1,12 @@
 // Type-ahead benchmarks: a read-only box with N items whose texts begin
 // with two letters ("kq" and so on: the first runs through the alphabet
 // item by item, the second once every 26 items), keys typed through XTest
-// into its text field, each run to idle.  Names are Workload/kind/N:
+// into its text field, each run to idle.  Names are Workload/N:
 //
-//   TypeAheadFirst/<kind>/N  one letter key, alternately "k" and "q" (vok:
+//   TypeAheadFirst/N  one letter key, alternately "k" and "q" (vok:
 //                            the first-letter search jumps to the next item
 //                            of that letter)
-//   TypeAheadTwo/<kind>/N    two keys of a new prefix, alternately "kq" and
+//   TypeAheadTwo/N    two keys of a new prefix, alternately "kq" and
 //                            "qk" (vok, with typeAheadInterval: the first
 //                            jumps as above, the second selects the first
 //                            item from there on that begins with both)
@@ -18,10 +18,11 @@
 // brings it into view and shows its text in the text field.
 //
 // Each kind's workload is a class of its own with the same three parts (a
-// constructor that sets the box up, Enter before each measurement, Step
-// for one measured piece of work), driven here by Google Benchmark.
+// constructor that sets the box up, BeforeStep untimed before each step,
+// Step for one measured piece of work), measured by the runner (Runner.h)
+// in batches of steps, four slices a round.
 
-#include "BenchSupport.h"
+#include "Runner.h"
 
 #include <Vok/ComboBox.h>
 
@@ -35,6 +36,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,16 +85,42 @@ std::string TextOf(Widget text) {
 }
 
 // One kind's part of a workload.
-class Trial {
+class TypeTrial : public Trial {
 public:
-    virtual ~Trial() {
+    ~TypeTrial() override {
         if (box_.top)
             DestroyBox(box_);
     }
-    bool ok() const { return error_.empty(); }
-    const std::string &error() const { return error_; }
+    bool ok() const { return box_.top != nullptr; }
+    // The focus, untimed, before each measurement: the kinds' boxes take
+    // turns.
+    void Enter() override {
+        XmProcessTraversal(box_.text, XmTRAVERSE_CURRENT);
+        DrainAll();
+    }
+    Sample Measure() override {
+        const int steps = Quick() ? 5 : 25;
+        PieceTimes times;
+        for (int i = 0; i < steps; ++i) {
+            BeforeStep();
+            times.Start();
+            Step();
+            times.Stop();
+        }
+        return times.Result();
+    }
+    // After the measurements: the last step selected and showed what it
+    // should have.
+    Sample Extra() override {
+        const int pos = Selected(box_.list);
+        if (pos == 0 || pos != expected_ || TextOf(box_.text) != items_.texts[pos - 1])
+            throw std::runtime_error("the keys did not select the items they should");
+        return {};
+    }
+
+protected:
     // Untimed, before each measured step.
-    virtual void Enter() {}
+    virtual void BeforeStep() {}
     // One measured piece of work: the keys of one step, to idle.
     void Step() {
         for (KeySym key : NextKeys()) {
@@ -100,21 +128,11 @@ public:
             Drain();
         }
     }
-    // After the measurements: the last step selected and showed what it
-    // should have.
-    bool Check() {
-        const int pos = Selected(box_.list);
-        return pos != 0 && pos == expected_ && TextOf(box_.text) == items_.texts[pos - 1];
-    }
 
-protected:
-    Trial(Kind kind, int n, int interval) : kind_(kind), items_(n) {
-        UseWindowManager(false);
+    TypeTrial(Kind kind, int n, int interval) : kind_(kind), items_(n) {
         box_ = MakeBox(kind, g.board, false);
-        if (!box_.top) {
-            error_ = "the box could not be created";
-            return;
-        }
+        if (!box_.top)
+            throw std::runtime_error("the box could not be created");
         if (kind == Kind::Vok && interval > 0)
             XtVaSetValues(box_.top, XmNtypeAheadInterval, interval, nullptr);
         XmListAddItems(box_.list, items_.strings.data(), n, 0);
@@ -163,15 +181,14 @@ protected:
     Items items_;
     Box box_;
     int expected_ = 0; // the position the last step must leave selected
-    std::string error_;
     std::array<std::vector<int>, 26> by_letter_;
     std::array<std::vector<int>, 26 * 26> by_prefix_;
 };
 
 // TypeAheadFirst: "k", "q", "k", ...
-class FirstLetterTrial : public Trial {
+class FirstLetterTrial : public TypeTrial {
 public:
-    FirstLetterTrial(Kind kind, int n) : Trial(kind, n, 0) {
+    FirstLetterTrial(Kind kind, int n) : TypeTrial(kind, n, 0) {
         MakeTables();
         if (ok() && kind == Kind::Floor)
             XtAddEventHandler(box_.text, KeyPressMask, False, FloorKey, this);
@@ -200,11 +217,11 @@ private:
 };
 
 // TypeAheadTwo: "kq", "qk", "kq", ..., each a new prefix.
-class TwoCharacterTrial : public Trial {
+class TwoCharacterTrial : public TypeTrial {
 public:
     static constexpr int kInterval = 600000; // ms: the two keys of a step are always within it
 
-    TwoCharacterTrial(Kind kind, int n) : Trial(kind, n, kInterval) {
+    TwoCharacterTrial(Kind kind, int n) : TypeTrial(kind, n, kInterval) {
         MakeTables();
         if (ok() && kind == Kind::Floor)
             XtAddEventHandler(box_.text, KeyPressMask, False, FloorKey, this);
@@ -215,7 +232,7 @@ public:
     }
     // A new prefix: the combo box's starts with a new interval, the
     // floor's with an empty one of its own.
-    void Enter() override {
+    void BeforeStep() override {
         if (kind_ == Kind::Vok) {
             odd_ = !odd_;
             XtVaSetValues(box_.top, XmNtypeAheadInterval, kInterval + (odd_ ? 1 : 0), nullptr);
@@ -249,45 +266,18 @@ private:
 };
 
 template <typename T>
-void Run(benchmark::State &state, Kind kind) {
-    auto trial = std::make_unique<T>(kind, static_cast<int>(state.range(0)));
-    if (!trial->ok()) {
-        state.SkipWithError(trial->error().c_str());
-        return;
-    }
-    // Two steps untimed: the first key after the items came builds what
-    // later ones use.
-    for (int i = 0; i < 2; ++i) {
-        trial->Enter();
-        trial->Step();
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        trial->Enter();
-        state.ResumeTiming();
-        trial->Step();
-    }
-    if (!trial->Check())
-        state.SkipWithError("the keys did not select the items they should");
+void Add(const char *name, int n) {
+    AddWorkload({name, std::to_string(n), {Kind::Vok, Kind::Floor},
+                 [n](Kind kind) -> std::unique_ptr<Trial> { return std::make_unique<T>(kind, n); },
+                 false, 0, 4});
 }
 
 } // namespace
 
-void RegisterTypeAheadBenchmarks() {
+void RegisterTypeAheadWorkloads() {
     for (int n : {1000, 10000, 100000}) {
-        for (Kind kind : {Kind::Vok, Kind::Floor}) {
-            const std::string suffix = std::string("/") + KindName(kind);
-            benchmark::RegisterBenchmark(("TypeAheadFirst" + suffix).c_str(),
-                                         [kind](benchmark::State &s) {
-                                             Run<FirstLetterTrial>(s, kind);
-                                         })
-                ->Args({n})->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.3);
-            benchmark::RegisterBenchmark(("TypeAheadTwo" + suffix).c_str(),
-                                         [kind](benchmark::State &s) {
-                                             Run<TwoCharacterTrial>(s, kind);
-                                         })
-                ->Args({n})->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.3);
-        }
+        Add<FirstLetterTrial>("TypeAheadFirst", n);
+        Add<TwoCharacterTrial>("TypeAheadTwo", n);
     }
 }
 
