@@ -326,8 +326,9 @@ static_assert(XtNumber(resources) == 55);
 // The query itself counts with the heights XmList keeps of its items, and
 // XmListReplaceItemsPos keeps the old ones of items replaced while nothing
 // is selected: a list of empty items that one with a height replaced still
-// has a pitch of 0 there.  Before the query those kept extents are taken
-// afresh from the items whenever none of them has a height.
+// has a pitch of 0 there.  Before any query (the preferred size too) those
+// kept extents are taken afresh from the items whenever none of them has a
+// height.
 XtGeometryHandler ListQueryGeometryOriginal = nullptr;
 XtWidgetProc ListResizeOriginal = nullptr;
 
@@ -375,21 +376,19 @@ void RemeasureItems(XmListPart &lp) {
 
 // True when the list's query would count lines of no height.
 bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
-    XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-    if (proposed == nullptr || (proposed->request_mode & (CWWidth | CWHeight)) == 0 ||
-        lp.ScrollBarDisplayPolicy != XmAS_NEEDED || !IsComboBoxList(list))
-        return false;
-    if (OnlyItemsWithoutHeight(lp))
-        return true;
-    if (KeptPitchIsZero(lp))
-        RemeasureItems(lp);
-    return false;
+    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    return proposed != nullptr && (proposed->request_mode & (CWWidth | CWHeight)) != 0 &&
+           lp.ScrollBarDisplayPolicy == XmAS_NEEDED && IsComboBoxList(list) &&
+           OnlyItemsWithoutHeight(lp);
 }
 
 XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
                                    XtWidgetGeometry *preferred) {
     bool answered = false;
     Guard("ListQueryGeometry", [&] {
+        XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+        if (KeptPitchIsZero(lp) && IsComboBoxList(list))
+            RemeasureItems(lp);
         if (!CountsEndlessly(list, proposed))
             return;
         preferred->request_mode = 0;

@@ -1039,6 +1039,18 @@ TEST_P(EmptyItems, EmptyItemsGiveWayToARealOne) {
              StrArray items({"zz"});
              XmListReplaceItemsPos(list, items.data(), 1, 1);
          }},
+        {"replaced by position, unselected",
+         [](Widget list) {
+             StrArray items({"zz"});
+             XmListReplaceItemsPosUnselected(list, items.data(), 1, 1);
+         }},
+        {"one of two replaced by position, the other deleted",
+         [](Widget list) {
+             XmListAddItemUnselected(list, Str(""), 0);
+             StrArray items({"zz"});
+             XmListReplaceItemsPos(list, items.data(), 1, 1);
+             XmListDeletePos(list, 2);
+         }},
         {"replaced by value",
          [](Widget list) {
              StrArray old({""}), items({"zz"});
@@ -1081,6 +1093,24 @@ TEST_P(EmptyItems, EmptyItemsGiveWayToARealOne) {
         XtDestroyWidget(w);
         Pump();
     }
+}
+
+// The list's items set to empty ones, one of them then replaced by
+// position and the other deleted: the list is shown.
+TEST_P(EmptyItems, SetEmptyItemsGiveWayToARealOne) {
+    Widget w = MakeCase();
+    VokComboBoxAddItem(w, Str(""), 0);
+    Pump();
+    {
+        Watchdog dog("empty items set, one replaced by position, the other deleted");
+        StrArray empty({"", ""}), items({"zz"});
+        XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+        XmListReplaceItemsPos(List(w), items.data(), 1, 1);
+        XmListDeletePos(List(w), 2);
+        ShowList(w);
+    }
+    EXPECT_EQ(ItemsOf(w), Texts{"zz"});
+    EXPECT_TRUE(voktest::Mapped(List(w)));
 }
 
 // A drop-down list made with only an empty item shows as many lines as its
