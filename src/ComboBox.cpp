@@ -323,7 +323,14 @@ static_assert(XtNumber(resources) == 55);
 // here undid that at every layout, which then never came to rest.  The
 // list measures its items only inside its query, so the state is read from
 // the items themselves; the first item with a height ends the search.
+// The query itself counts with the heights XmList keeps of its items, and
+// XmListReplaceItemsPos keeps the old ones of items replaced while nothing
+// is selected: a list of empty items that one with a height replaced still
+// has a pitch of 0 there.  Before any query (the preferred size too) those
+// kept extents are taken afresh from the items whenever none of them has a
+// height.
 XtGeometryHandler ListQueryGeometryOriginal = nullptr;
+XtWidgetProc ListResizeOriginal = nullptr;
 
 bool OnlyItemsWithoutHeight(const XmListPart &lp) {
     if (lp.itemCount <= 0 || lp.items == nullptr || lp.spacing != 0)
@@ -346,6 +353,27 @@ bool IsComboBoxList(Widget list) {
            Part(holder).list_ctrl == list;
 }
 
+// True when the extents XmList keeps of its items give a line pitch of 0.
+bool KeptPitchIsZero(const XmListPart &lp) {
+    if (lp.spacing != 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
+        return false;
+    for (int i = 0; i < lp.itemCount; ++i)
+        if (lp.InternalList[i] != nullptr && lp.InternalList[i]->height != 0)
+            return false;
+    return true;
+}
+
+// Measures the items again into the extents XmList keeps of them.
+void RemeasureItems(XmListPart &lp) {
+    if (lp.items == nullptr)
+        return;
+    for (int i = 0; i < lp.itemCount; ++i) {
+        Element *element = lp.InternalList[i];
+        if (element != nullptr && lp.items[i] != nullptr)
+            XmStringExtent(lp.font, lp.items[i], &element->width, &element->height);
+    }
+}
+
 // True when the list's query would count lines of no height.
 bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
     const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
@@ -358,6 +386,9 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
                                    XtWidgetGeometry *preferred) {
     bool answered = false;
     Guard("ListQueryGeometry", [&] {
+        XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+        if (KeptPitchIsZero(lp) && IsComboBoxList(list))
+            RemeasureItems(lp);
         if (!CountsEndlessly(list, proposed))
             return;
         preferred->request_mode = 0;
@@ -366,10 +397,30 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
     return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
 }
 
+// XmList takes its count of visible lines from its height at each resize,
+// dividing by the line pitch.  A pitch of 0 (only items of no height) makes
+// any height one line, and XmList keeps that count as the one it was given:
+// a drop-down list made with only an empty item showed one line for good.
+// Lines of no height have no count to take from a height, so the combo
+// box's lists keep the count they had.
+void ListResize(Widget list) {
+    XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    const int visible = lp.visibleItemCount, last_set = lp.LastSetVizCount;
+    ListResizeOriginal(list);
+    Guard("ListResize", [&] {
+        if (lp.MaxItemHeight + lp.spacing == 0 && lp.itemCount > 0 && IsComboBoxList(list)) {
+            lp.visibleItemCount = visible;
+            lp.LastSetVizCount = last_set;
+        }
+    });
+}
+
 void ClassInit() {
     XtInitializeWidgetClass(xmListWidgetClass);
     ListQueryGeometryOriginal = xmListClassRec.core_class.query_geometry;
     xmListClassRec.core_class.query_geometry = ListQueryGeometry;
+    ListResizeOriginal = xmListClassRec.core_class.resize;
+    xmListClassRec.core_class.resize = ListResize;
     NewEditTranslations = XtParseTranslationTable(newEditTranslations);
     NewEditTranslationsNE = XtParseTranslationTable(newEditTranslationsNE);
     NewListTranslationsE = XtParseTranslationTable(newListTranslationsE);

@@ -1024,6 +1024,129 @@ TEST_P(EmptyItems, EmptyItemsBesideRealOnes) {
     EXPECT_EQ(ItemsOf(w), Texts{""});
 }
 
+// A list that held only empty items and then gets an item with a height
+// in their place, by each way of putting it there, is shown and laid out
+// as a list of that item.
+struct EmptyItemsReplaced {
+    const char *name;
+    void (*replace)(Widget list); // the list holds one empty item
+};
+
+TEST_P(EmptyItems, EmptyItemsGiveWayToARealOne) {
+    const EmptyItemsReplaced ways[] = {
+        {"replaced by position",
+         [](Widget list) {
+             StrArray items({"zz"});
+             XmListReplaceItemsPos(list, items.data(), 1, 1);
+         }},
+        {"replaced by position, unselected",
+         [](Widget list) {
+             StrArray items({"zz"});
+             XmListReplaceItemsPosUnselected(list, items.data(), 1, 1);
+         }},
+        {"one of two replaced by position, the other deleted",
+         [](Widget list) {
+             XmListAddItemUnselected(list, Str(""), 0);
+             StrArray items({"zz"});
+             XmListReplaceItemsPos(list, items.data(), 1, 1);
+             XmListDeletePos(list, 2);
+         }},
+        {"replaced by value",
+         [](Widget list) {
+             StrArray old({""}), items({"zz"});
+             XmListReplaceItems(list, old.data(), 1, items.data());
+         }},
+        {"added, then the empty one deleted",
+         [](Widget list) {
+             XmListAddItemUnselected(list, Str("zz"), 0);
+             XmListDeletePos(list, 1);
+         }},
+        {"set as the list's items",
+         [](Widget list) {
+             StrArray items({"zz"});
+             XtVaSetValues(list, XmNitems, items.data(), XmNitemCount, 1, nullptr);
+         }},
+    };
+    for (const EmptyItemsReplaced &way : ways) {
+        SCOPED_TRACE(way.name);
+        Widget w = MakeCase();
+        VokComboBoxAddItem(w, Str(""), 0);
+        Pump();
+        {
+            Watchdog dog(way.name);
+            way.replace(List(w));
+            ShowList(w);
+        }
+        EXPECT_EQ(ItemsOf(w), Texts{"zz"});
+        Widget twin = MakeWith({"zz"}, {{XmNstaticList, GetParam().static_list},
+                                        {XmNeditable, GetParam().editable}});
+        Pump();
+        ShowList(twin);
+        if (!GetParam().static_list) {
+            EXPECT_EQ(voktest::WindowGeometry(List(w)).height,
+                      voktest::WindowGeometry(List(twin)).height);
+            VokComboBoxShowList(twin); // both popped down
+            VokComboBoxShowList(w);
+        }
+        Pump();
+        XtDestroyWidget(twin);
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// The list's items set to empty ones, one of them then replaced by
+// position and the other deleted: the list is shown.
+TEST_P(EmptyItems, SetEmptyItemsGiveWayToARealOne) {
+    Widget w = MakeCase();
+    VokComboBoxAddItem(w, Str(""), 0);
+    Pump();
+    {
+        Watchdog dog("empty items set, one replaced by position, the other deleted");
+        StrArray empty({"", ""}), items({"zz"});
+        XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+        XmListReplaceItemsPos(List(w), items.data(), 1, 1);
+        XmListDeletePos(List(w), 2);
+        ShowList(w);
+    }
+    EXPECT_EQ(ItemsOf(w), Texts{"zz"});
+    EXPECT_TRUE(voktest::Mapped(List(w)));
+}
+
+// A drop-down list made with only an empty item shows as many lines as its
+// combo box asks for once items with a height come.
+TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
+    if (GetParam().static_list)
+        GTEST_SKIP() << "a static list's lines follow the room its box gives it";
+    StrArray empty({""});
+    Widget w = Make({{XmNstaticList, False},
+                     {XmNeditable, GetParam().editable},
+                     {XmNitems, reinterpret_cast<XtArgVal>(empty.data())},
+                     {XmNitemCount, 1}});
+    ShowShell();
+    const int visible = static_cast<int>(Get(w, XmNvisibleItemCount));
+    ASSERT_GT(visible, 1);
+    {
+        Watchdog dog("a list made with an empty item, then real ones");
+        ShowList(w);
+        VokComboBoxShowList(w); // pops it down
+        Pump();
+        for (int i = 0; i < visible + 2; ++i)
+            VokComboBoxAddItem(w, Str("Apple"), 0);
+        ShowList(w);
+    }
+    EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible);
+    Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
+                                       {XmNeditable, GetParam().editable}});
+    Pump();
+    VokComboBoxShowList(w);
+    ShowList(twin);
+    const int twin_height = voktest::WindowGeometry(List(twin)).height;
+    VokComboBoxShowList(twin);
+    ShowList(w);
+    EXPECT_EQ(voktest::WindowGeometry(List(w)).height, twin_height);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Boxes, EmptyItems,
     ::testing::Values(EmptyItemCase{"EditableDropDown", false, true},

@@ -65,11 +65,8 @@ using namespace combotest;
 constexpr bool kDestroyOutsideDispatchMended = true;
 // Another client grabs the keyboard and takes the focus.
 constexpr bool kForeignGrabMended = true;
-// Items with an empty text (a drop-down list of empty items only).  Still
-// off: a list that held only empty items and then gets an item with a
-// height by a replacement or a deletion of the empty ones hangs in XmList's
-// geometry query when it is next laid out.
-constexpr bool kEmptyItemMended = false;
+// Items with an empty text (a drop-down list of empty items only).
+constexpr bool kEmptyItemMended = true;
 // NULL items, negative counts, NULL tables, widgets that are no combo box.
 constexpr bool kBadArgumentsMended = true;
 // XmNitems forwarded while an item is selected.
@@ -77,9 +74,8 @@ constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
 // A drop-down list that held only items of no height (empty strings) when it
-// was laid out counts one visible item, and keeps that count when items with
-// a height come: its visibleItemCount is not checked after that.
-constexpr bool kOneLineAfterEmptyItemsMended = false;
+// was laid out keeps its count of visible items.
+constexpr bool kOneLineAfterEmptyItemsMended = true;
 
 constexpr int kDefaultOps = 1500;
 
