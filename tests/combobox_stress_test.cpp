@@ -74,8 +74,10 @@ constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
 // A drop-down list that held only items of no height (empty strings) when it
-// was laid out keeps its count of visible items.
-constexpr bool kOneLineAfterEmptyItemsMended = true;
+// was laid out keeps its count of visible items.  Mended for a box made with
+// an empty item; still open where the empty items came by later edits (the
+// list's count then follows a height measured while its lines had none).
+constexpr bool kOneLineAfterEmptyItemsMended = false;
 
 constexpr int kDefaultOps = 1500;
 
@@ -1504,6 +1506,11 @@ struct Stress : voktest::XTestCase {
             case 11: os << "SetAddMode"; break;
             default: os << "ShowPosition " << p1; break;
             }
+            // Motif's XmTextFieldReplace goes on drawing after a callback run
+            // from its modifyVerify (a read-only box's selectionCallback) has
+            // destroyed the text field outside dispatch: no destroy there.
+            if (which == 0 || which == 1 || which == 3 || which == 5 || which == 6)
+                b.destroy_on.clear();
             Note(os.str());
             RunStep(
                 [&](Expect &) {
