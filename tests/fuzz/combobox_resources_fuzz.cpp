@@ -508,18 +508,25 @@ bool TabListEntry(XrmQuarkList quarks) {
 }
 
 // Motif's XmCvtCTToXmString, which takes the label string from the database
-// as compound text, loses memory on escape sequences it cannot parse (a
-// plain call on "a\033" leaks).  Its frames are those of the strings it
-// returns, so no suppression can name it without hiding leaks of ours:
-// label strings with escapes stay out.
+// as compound text, loses memory on escape sequences and control characters
+// it cannot parse (plain calls on "a\033" and on "\201\203\023" leak).  Its
+// frames are those of the strings it returns, so no suppression can name it
+// without hiding leaks of ours: label strings with such bytes stay out.
 bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
     int n = 0;
     while (quarks[n] != NULLQUARK)
         ++n;
     if (!Named(quarks[n - 1], "labelString") && !Named(quarks[n - 1], "LabelString"))
         return false;
-    const char *text = static_cast<const char *>(value.addr);
-    return text && std::memchr(text, '\033', value.size) != nullptr;
+    const auto *text = reinterpret_cast<const unsigned char *>(value.addr);
+    if (!text)
+        return false;
+    for (unsigned int i = 0; i < value.size && text[i] != 0; ++i) {
+        const unsigned char c = text[i];
+        if ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7f && c <= 0x9f))
+            return true;
+    }
+    return false;
 }
 
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
