@@ -382,4 +382,24 @@ void ActivateArrow(const Box &box, bool up) {
     }
 }
 
+int FirstSelected(Widget list) {
+    int *positions = nullptr, count = 0;
+    if (!XmListGetSelectedPos(list, &positions, &count))
+        return 0;
+    const int first = count > 0 ? positions[0] : 0;
+    XtFree(reinterpret_cast<char *>(positions));
+    return first;
+}
+
+void FloorShow(const Box &box, int pos, const char *text) {
+    int top = 0, visible = 0;
+    XtVaGetValues(box.list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+    if (pos < top)
+        XmListSetPos(box.list, pos);
+    if (pos >= top + visible)
+        XmListSetBottomPos(box.list, pos);
+    XmListSelectPos(box.list, pos, False);
+    XmTextFieldSetString(box.text, const_cast<char *>(text));
+}
+
 } // namespace vokbench

@@ -90,4 +90,10 @@ void ActivateArrow(const Box &box, bool up);
 // arrived; false after five seconds without them.
 bool WaitForAll(std::vector<std::pair<int, Window>> events);
 
+// The first selected position of a list, 0 when none.
+int FirstSelected(Widget list);
+// What the floors do for a jump: selects pos quietly, scrolls it into view
+// and shows text in the text field.
+void FloorShow(const Box &box, int pos, const char *text);
+
 } // namespace vokbench

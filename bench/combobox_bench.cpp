@@ -334,14 +334,6 @@ std::string TextOf(Widget text) {
     return s;
 }
 
-int FirstSelected(Widget list) {
-    int *positions = nullptr, count = 0;
-    if (!XmListGetSelectedPos(list, &positions, &count))
-        return 0;
-    const int first = count > 0 ? positions[0] : 0;
-    XtFree(reinterpret_cast<char *>(positions));
-    return first;
-}
 
 // A box with N items, given the keyboard focus before each measurement.
 class FocusedTrial : public Trial {
@@ -478,15 +470,7 @@ private:
             return;
         auto next = std::upper_bound(at.begin(), at.end(), self->selected_);
         const int pos = next == at.end() ? at.front() : *next;
-        Widget list = self->box_.list;
-        int top = 0, visible = 0;
-        XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
-        if (pos < top)
-            XmListSetPos(list, pos);
-        if (pos >= top + visible)
-            XmListSetBottomPos(list, pos);
-        XmListSelectPos(list, pos, False);
-        XmTextFieldSetString(self->box_.text, const_cast<char *>(self->strings_.texts[pos - 1].c_str()));
+        FloorShow(self->box_, pos, self->strings_.texts[pos - 1].c_str());
         self->selected_ = pos;
     }
 

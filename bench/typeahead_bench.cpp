@@ -68,14 +68,6 @@ struct Items {
     std::vector<XmString> strings;
 };
 
-int Selected(Widget list) {
-    int *positions = nullptr, count = 0;
-    if (!XmListGetSelectedPos(list, &positions, &count))
-        return 0;
-    const int first = count > 0 ? positions[0] : 0;
-    XtFree(reinterpret_cast<char *>(positions));
-    return first;
-}
 
 std::string TextOf(Widget text) {
     char *value = XmTextFieldGetString(text);
@@ -112,7 +104,7 @@ public:
     // After the measurements: the last step selected and showed what it
     // should have.
     Sample Extra() override {
-        const int pos = Selected(box_.list);
+        const int pos = FirstSelected(box_.list);
         if (pos == 0 || pos != expected_ || TextOf(box_.text) != items_.texts[pos - 1])
             throw std::runtime_error("the keys did not select the items they should");
         return {};
@@ -166,15 +158,7 @@ protected:
     // The floor's key handler: selects pos, brings it into view and shows
     // its text, as the combo box's jump does.
     void FloorSelect(int pos) {
-        Widget list = box_.list;
-        int top = 0, visible = 0;
-        XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
-        if (pos < top)
-            XmListSetPos(list, pos);
-        if (pos >= top + visible)
-            XmListSetBottomPos(list, pos);
-        XmListSelectPos(list, pos, False);
-        XmTextFieldSetString(box_.text, const_cast<char *>(items_.texts[pos - 1].c_str()));
+        FloorShow(box_, pos, items_.texts[pos - 1].c_str());
     }
 
     Kind kind_;
