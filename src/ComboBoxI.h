@@ -280,11 +280,13 @@ int PlainMatchPos(XmStringTable items, int count, const char *text);
 // Leaves the list with the item at pos selected, quietly and scrolled into
 // view, and no other; pos 0: with none selected.
 void SelectOnly(Widget w, Widget list, int pos);
-// The text of an item string in the default character set, "" when it has
-// none, kept for the list's later calls.  Valid until the next
-// TrimItemTexts on the list, which forgets kept texts once they are many
-// more than the list's count items.
-const char *ItemTextOrEmpty(Widget list, XmString item);
-void TrimItemTexts(Widget list, int count);
+// The texts of item strings in the default character set, kept from one
+// sorted insertion on a list to the next.  SortTextsOf gives the list's,
+// after forgetting them all if they have grown to many more than the list's
+// count items; TextOf the text of an item string, "" when it has none,
+// valid until the next call on the texts.
+class SortTexts;
+SortTexts &SortTextsOf(Widget list, int count);
+const char *TextOf(SortTexts &texts, XmString item);
 
 } // namespace vok

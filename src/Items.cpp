@@ -9,7 +9,7 @@
 
 #include "ComboBoxI.h"
 
-#include <Xm/List.h>
+#include <Xm/ListP.h>
 
 #include <cstring>
 #include <string>
@@ -17,9 +17,12 @@
 namespace vok {
 
 ListContents Contents(Widget list) {
-    ListContents c;
-    XtVaGetValues(list, XmNitems, &c.items, XmNitemCount, &c.count, nullptr);
-    return c;
+    // The list's own fields, which XtGetValues would copy: the combo box's
+    // list is an XmList, whose table and count are plain resources.  Looking
+    // the two resources up by name cost a sorted insertion about as much as
+    // its whole search.
+    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    return {lp.items, lp.itemCount};
 }
 
 int ItemCount(Widget list) { return Contents(list).count; }
@@ -121,7 +124,10 @@ int FindSortedItemPos(Widget w, XmString item) {
     if (list.count <= 0)
         return 1;
 
-    const bool by_callback = XtHasCallbacks(w, XmNsortingCallback) == XtCallbackHasSome;
+    // Xt keeps a callback list that has callbacks as a list of its own, and
+    // one without as NULL (XtHasCallbacks reads the same field, found by
+    // name).
+    const bool by_callback = Part(w).sorting_callback != nullptr;
 
     // One record for the whole insertion.  Besides operation, the widget
     // writes only item (INIT and COMPARE) and result (before each COMPARE):
@@ -129,6 +135,7 @@ int FindSortedItemPos(Widget w, XmString item) {
     // from INIT through DONE.
     VokComboBoxSortingCallbackStruct record{};
     std::string new_text;
+    SortTexts *texts = nullptr;
     if (by_callback) {
         record.reason = XmCR_SORTING;
         record.event = nullptr;
@@ -139,8 +146,8 @@ int FindSortedItemPos(Widget w, XmString item) {
     } else {
         // The texts are kept from one insertion to the next: the new item's
         // string is the very one the list will hold.
-        TrimItemTexts(list_w, list.count);
-        new_text = ItemTextOrEmpty(list_w, item);
+        texts = &SortTextsOf(list_w, list.count);
+        new_text = TextOf(*texts, item);
     }
 
     int low = 0, high = list.count - 1, mid = 0, cmp = 0;
@@ -157,7 +164,7 @@ int FindSortedItemPos(Widget w, XmString item) {
         } else {
             // Plain byte order; an item without text in the default
             // character set compares as the empty string.
-            cmp = std::strcmp(new_text.c_str(), ItemTextOrEmpty(list_w, list.items[mid]));
+            cmp = std::strcmp(new_text.c_str(), TextOf(*texts, list.items[mid]));
         }
         if (cmp < 0)
             high = mid - 1;

@@ -21,7 +21,9 @@
 
 #include <Xm/List.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -153,31 +155,44 @@ private:
     std::string firsts_locale_;                   // LC_CTYPE they were read in
 };
 
+} // namespace
+
 // The texts of item strings, by string, for the comparisons of sorted
 // insertion.  Each string is held by a reference of our own, so no other
 // string can take its address while its text is kept; a string Motif would
 // not share is converted at every use instead.  Strings the list no longer
 // holds stay held until the cache has grown to twice the list and more, and
 // is emptied.
-class TextCache {
+//
+// A search looks up a dozen strings or more of a large list, scattered over
+// it, at every insertion: the table is one array, found into by the
+// string's address and searched on from there (open addressing), each entry
+// holding its text in place when short, so that a look-up mostly reads one
+// piece of memory.  Entries are only added, and all dropped at once.
+class SortTexts {
 public:
-    TextCache() = default;
-    TextCache(const TextCache &) = delete;
-    TextCache &operator=(const TextCache &) = delete;
-    ~TextCache() { Clear(); }
+    SortTexts() = default;
+    SortTexts(const SortTexts &) = delete;
+    SortTexts &operator=(const SortTexts &) = delete;
+    ~SortTexts() { Clear(); }
 
     void Trim(int count) {
         const std::size_t limit = 2 * static_cast<std::size_t>(count > 0 ? count : 0) + 64;
-        if (texts_.size() > limit)
+        if (size_ > limit)
             Clear();
     }
 
     const char *Text(XmString item) {
         if (item == nullptr)
             return "";
-        auto found = texts_.find(item);
-        if (found != texts_.end())
-            return found->second.text.c_str();
+        if (!slots_.empty()) {
+            for (std::size_t i = Home(item);; i = (i + 1) & (slots_.size() - 1)) {
+                if (slots_[i].item == item)
+                    return slots_[i].Text();
+                if (slots_[i].item == nullptr)
+                    break;
+            }
+        }
         XtPtr<char> text = ItemText(item);
         XmString copy = XmStringCopy(item);
         if (copy != item) {
@@ -186,27 +201,84 @@ public:
             uncached_ = text ? text.get() : "";
             return uncached_.c_str();
         }
-        auto &entry = texts_.emplace(item, Entry{text ? text.get() : ""}).first->second;
-        return entry.text.c_str();
+        try {
+            if (2 * (size_ + 1) > slots_.size())
+                Grow();
+            Slot &slot = slots_[Free(item)];
+            slot.Keep(std::move(text));
+            slot.item = item;
+            ++size_;
+            return slot.Text();
+        } catch (...) {
+            XmStringFree(copy);
+            throw;
+        }
     }
 
     void Clear() noexcept {
-        for (auto &held : texts_)
-            XmStringFree(held.first);
-        texts_.clear();
+        for (Slot &slot : slots_)
+            if (slot.item != nullptr)
+                XmStringFree(slot.item);
+        slots_.clear();
+        size_ = 0;
     }
 
 private:
-    struct Entry {
-        std::string text; // "" for a string without text in the default set
+    // A slot and its short text share a line of the processor's cache.
+    struct alignas(32) Slot {
+        XmString item = nullptr; // held; null: a free slot
+        XtPtr<char> long_text;   // a text too long to keep in place
+        char short_text[16] = {}; // otherwise, with its NUL ("" for no text)
+
+        void Keep(XtPtr<char> text) {
+            const std::size_t length = text ? std::strlen(text.get()) : 0;
+            if (length < sizeof short_text) {
+                if (length > 0)
+                    std::memcpy(short_text, text.get(), length + 1);
+            } else {
+                long_text = std::move(text);
+            }
+        }
+        const char *Text() const { return long_text ? long_text.get() : short_text; }
     };
-    std::unordered_map<XmString, Entry> texts_;
+    static_assert(sizeof(Slot) == 32);
+
+    // Where the search for item starts: its address (whose low bits
+    // allocation keeps zero) spread over the table, whose size is a power
+    // of two.
+    std::size_t Home(XmString item) const {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item));
+        const std::uint64_t spread = (bits >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(spread >> 32) & (slots_.size() - 1);
+    }
+
+    // The first free slot from item's home on.
+    std::size_t Free(XmString item) const {
+        std::size_t i = Home(item);
+        while (slots_[i].item != nullptr)
+            i = (i + 1) & (slots_.size() - 1);
+        return i;
+    }
+
+    // Twice the slots (at least 64), every entry moved to its place in them.
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (Slot &slot : old)
+            if (slot.item != nullptr)
+                slots_[Free(slot.item)] = std::move(slot);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0; // slots in use
     std::string uncached_; // the last text of a string that could not be held
 };
 
+namespace {
+
 struct ListCaches {
     MatchCache match;
-    TextCache texts;
+    SortTexts texts;
 };
 
 // The caches of each list, dropped when the list is destroyed.
@@ -289,8 +361,12 @@ bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out) 
 
 namespace vok {
 
-void TrimItemTexts(Widget list, int count) { CachesOf(list).texts.Trim(count); }
+SortTexts &SortTextsOf(Widget list, int count) {
+    SortTexts &texts = CachesOf(list).texts;
+    texts.Trim(count);
+    return texts;
+}
 
-const char *ItemTextOrEmpty(Widget list, XmString item) { return CachesOf(list).texts.Text(item); }
+const char *TextOf(SortTexts &texts, XmString item) { return texts.Text(item); }
 
 } // namespace vok
