@@ -232,6 +232,8 @@ struct ListContents {
 };
 ListContents Contents(Widget list);
 int ItemCount(Widget list);
+// The first of the list's selected positions, 0 with none.
+int FirstSelectedPos(Widget list);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
 // sortingCallback list when it has callbacks.  1 for an empty list; 0 when
@@ -280,13 +282,11 @@ int PlainMatchPos(XmStringTable items, int count, const char *text);
 // Leaves the list with the item at pos selected, quietly and scrolled into
 // view, and no other; pos 0: with none selected.
 void SelectOnly(Widget w, Widget list, int pos);
-// The texts of item strings in the default character set, kept from one
-// sorted insertion on a list to the next.  SortTextsOf gives the list's,
-// after forgetting them all if they have grown to many more than the list's
-// count items; TextOf the text of an item string, "" when it has none,
-// valid until the next call on the texts.
-class SortTexts;
-SortTexts &SortTextsOf(Widget list, int count);
-const char *TextOf(SortTexts &texts, XmString item);
+// The 1-based position at which item belongs among the list's count items
+// (count at least 1), by a binary search comparing texts in the default
+// character set byte by byte, an item without text as "": equal or after,
+// right behind the last item compared; before, in its place.  The texts
+// compared are kept from one insertion to the next.
+int SortedPosByText(Widget list, XmStringTable items, int count, XmString item);
 
 } // namespace vok

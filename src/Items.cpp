@@ -12,7 +12,6 @@
 #include <Xm/ListP.h>
 
 #include <cstring>
-#include <string>
 
 namespace vok {
 
@@ -26,6 +25,15 @@ ListContents Contents(Widget list) {
 }
 
 int ItemCount(Widget list) { return Contents(list).count; }
+
+int FirstSelectedPos(Widget list) {
+    // As XmListGetSelectedPos answers, without copying the positions.
+    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    if (lp.items == nullptr || lp.itemCount <= 0 || lp.selectedPositions == nullptr ||
+        lp.selectedPositionCount <= 0)
+        return 0;
+    return lp.selectedPositions[0];
+}
 
 namespace {
 
@@ -127,57 +135,42 @@ int FindSortedItemPos(Widget w, XmString item) {
     // Xt keeps a callback list that has callbacks as a list of its own, and
     // one without as NULL (XtHasCallbacks reads the same field, found by
     // name).
-    const bool by_callback = Part(w).sorting_callback != nullptr;
+    if (Part(w).sorting_callback == nullptr)
+        return SortedPosByText(list_w, list.items, list.count, item);
 
     // One record for the whole insertion.  Besides operation, the widget
     // writes only item (INIT and COMPARE) and result (before each COMPARE):
     // whatever the callbacks store, item_internal above all, stays there
     // from INIT through DONE.
     VokComboBoxSortingCallbackStruct record{};
-    std::string new_text;
-    SortTexts *texts = nullptr;
-    if (by_callback) {
-        record.reason = XmCR_SORTING;
-        record.event = nullptr;
-        record.operation = XmOP_INIT;
-        record.item = item;
-        if (!CallOut(w, XmNsortingCallback, &record))
-            return 0;
-    } else {
-        // The texts are kept from one insertion to the next: the new item's
-        // string is the very one the list will hold.
-        texts = &SortTextsOf(list_w, list.count);
-        new_text = TextOf(*texts, item);
-    }
+    record.reason = XmCR_SORTING;
+    record.event = nullptr;
+    record.operation = XmOP_INIT;
+    record.item = item;
+    if (!CallOut(w, XmNsortingCallback, &record))
+        return 0;
 
+    // The search of SortedPosByText, asking the callbacks.
     int low = 0, high = list.count - 1, mid = 0, cmp = 0;
     do {
         mid = low + (high - low) / 2;
-        if (by_callback) {
-            record.operation = XmOP_COMPARE;
-            record.item = list.items[mid];
-            // A callback that sets nothing puts the new item after this one.
-            record.result = 1;
-            if (!CallOut(w, XmNsortingCallback, &record))
-                return 0;
-            cmp = record.result;
-        } else {
-            // Plain byte order; an item without text in the default
-            // character set compares as the empty string.
-            cmp = std::strcmp(new_text.c_str(), TextOf(*texts, list.items[mid]));
-        }
+        record.operation = XmOP_COMPARE;
+        record.item = list.items[mid];
+        // A callback that sets nothing puts the new item after this one.
+        record.result = 1;
+        if (!CallOut(w, XmNsortingCallback, &record))
+            return 0;
+        cmp = record.result;
         if (cmp < 0)
             high = mid - 1;
         else if (cmp > 0)
             low = mid + 1;
     } while (cmp != 0 && low <= high);
 
-    if (by_callback) {
-        // item still holds the last list item compared.
-        record.operation = XmOP_DONE;
-        if (!CallOut(w, XmNsortingCallback, &record))
-            return 0;
-    }
+    // item still holds the last list item compared.
+    record.operation = XmOP_DONE;
+    if (!CallOut(w, XmNsortingCallback, &record))
+        return 0;
     // Equal or after: right behind items[mid]; before: in its place.
     return cmp >= 0 ? mid + 2 : mid + 1;
 }
@@ -221,7 +214,7 @@ extern "C" {
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
-    const int selected = VokComboBoxGetSelectedPos(w);
+    const int selected = vok::FirstSelectedPos(Part(w).list_ctrl);
     if (Part(w).sorted) {
         position = vok::FindSortedItemPos(w, item);
         if (position == 0)
@@ -230,7 +223,7 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
     XmListAddItem(Part(w).list_ctrl, item, position);
     // The selection stays on its position number, whatever item now
     // stands there.
-    if (VokComboBoxGetSelectedPos(w) != selected)
+    if (vok::FirstSelectedPos(Part(w).list_ctrl) != selected)
         vok::SetSelectionPos(w, selected, False);
 }
 

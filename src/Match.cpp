@@ -182,17 +182,61 @@ public:
             Clear();
     }
 
+    // The binary search of SortedPosByText.
+    int SearchPos(const XmString *items, int count, XmString item) {
+        if (slots_.empty())
+            Grow();
+        // A copy: a text converted during the search may move the slots.
+        const std::string text = Text(item);
+        int low = 0, high = count - 1, mid = 0, cmp = 0;
+        do {
+            mid = low + (high - low) / 2;
+            // The item compared next is one of two, whichever way this
+            // comparison goes: both their slots are fetched meanwhile.
+            // (Written out here: GCC drops a prefetch made in a function
+            // of its own, which it takes for one without effect.)
+            if (low < mid)
+                __builtin_prefetch(&slots_[Home(items[low + (mid - 1 - low) / 2])]);
+            if (mid < high)
+                __builtin_prefetch(&slots_[Home(items[mid + 1 + (high - mid - 1) / 2])]);
+            cmp = std::strcmp(text.c_str(), Text(items[mid]));
+            if (cmp == 0)
+                break;
+            // Each way half the time: no branch to guess.
+            low = cmp > 0 ? mid + 1 : low;
+            high = cmp < 0 ? mid - 1 : high;
+        } while (low <= high);
+        return cmp >= 0 ? mid + 2 : mid + 1;
+    }
+
+    void Clear() noexcept {
+        for (Slot &slot : slots_)
+            if (slot.item != nullptr)
+                XmStringFree(slot.item);
+        slots_.clear();
+        mask_ = 0;
+        size_ = 0;
+    }
+
+private:
+    // The text of item, valid until the next call; the table has slots.
     const char *Text(XmString item) {
-        if (item == nullptr)
-            return "";
-        if (!slots_.empty()) {
-            for (std::size_t i = Home(item);; i = (i + 1) & (slots_.size() - 1)) {
+        if (item != nullptr) {
+            for (std::size_t i = Home(item);; i = (i + 1) & mask_) {
                 if (slots_[i].item == item)
                     return slots_[i].Text();
                 if (slots_[i].item == nullptr)
                     break;
             }
         }
+        return Convert(item);
+    }
+
+    // The text of an item not kept yet, converted, and kept when Motif
+    // shares the string.
+    [[gnu::noinline]] const char *Convert(XmString item) {
+        if (item == nullptr)
+            return "";
         XtPtr<char> text = ItemText(item);
         XmString copy = XmStringCopy(item);
         if (copy != item) {
@@ -202,7 +246,7 @@ public:
             return uncached_.c_str();
         }
         try {
-            if (2 * (size_ + 1) > slots_.size())
+            if (4 * (size_ + 1) > 3 * slots_.size())
                 Grow();
             Slot &slot = slots_[Free(item)];
             slot.Keep(std::move(text));
@@ -215,15 +259,6 @@ public:
         }
     }
 
-    void Clear() noexcept {
-        for (Slot &slot : slots_)
-            if (slot.item != nullptr)
-                XmStringFree(slot.item);
-        slots_.clear();
-        size_ = 0;
-    }
-
-private:
     // A slot and its short text share a line of the processor's cache.
     struct alignas(32) Slot {
         XmString item = nullptr; // held; null: a free slot
@@ -249,14 +284,14 @@ private:
     std::size_t Home(XmString item) const {
         const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item));
         const std::uint64_t spread = (bits >> 4) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(spread >> 32) & (slots_.size() - 1);
+        return static_cast<std::size_t>(spread >> 32) & mask_;
     }
 
     // The first free slot from item's home on.
     std::size_t Free(XmString item) const {
         std::size_t i = Home(item);
         while (slots_[i].item != nullptr)
-            i = (i + 1) & (slots_.size() - 1);
+            i = (i + 1) & mask_;
         return i;
     }
 
@@ -264,13 +299,15 @@ private:
     void Grow() {
         std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
         old.swap(slots_);
+        mask_ = slots_.size() - 1;
         for (Slot &slot : old)
             if (slot.item != nullptr)
                 slots_[Free(slot.item)] = std::move(slot);
     }
 
-    std::vector<Slot> slots_;
-    std::size_t size_ = 0; // slots in use
+    std::vector<Slot> slots_; // none, or a power of two
+    std::size_t mask_ = 0;    // their count less one
+    std::size_t size_ = 0;    // slots in use
     std::string uncached_; // the last text of a string that could not be held
 };
 
@@ -287,18 +324,36 @@ std::unordered_map<Widget, std::unique_ptr<ListCaches>> &Caches() {
     return *caches;
 }
 
+// The list last asked for, and its caches: a run of insertions or
+// keystrokes asks for one list again and again.
+Widget last_list = nullptr;
+ListCaches *last_caches = nullptr;
+
 void ListDestroyed(Widget list, XtPointer, XtPointer) {
-    Guard("ListDestroyed", [&] { Caches().erase(list); });
+    Guard("ListDestroyed", [&] {
+        if (list == last_list) {
+            last_list = nullptr;
+            last_caches = nullptr;
+        }
+        Caches().erase(list);
+    });
 }
 
 ListCaches &CachesOf(Widget list) {
+    if (list == last_list && last_list != nullptr)
+        return *last_caches;
     auto &caches = Caches();
     auto found = caches.find(list);
-    if (found != caches.end())
-        return *found->second;
-    ListCaches &cache = *caches.emplace(list, std::make_unique<ListCaches>()).first->second;
-    XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
-    return cache;
+    ListCaches *cache = nullptr;
+    if (found != caches.end()) {
+        cache = found->second.get();
+    } else {
+        cache = caches.emplace(list, std::make_unique<ListCaches>()).first->second.get();
+        XtAddCallback(list, XmNdestroyCallback, ListDestroyed, nullptr);
+    }
+    last_list = list;
+    last_caches = cache;
+    return *cache;
 }
 
 } // namespace
@@ -361,12 +416,10 @@ bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out) 
 
 namespace vok {
 
-SortTexts &SortTextsOf(Widget list, int count) {
+int SortedPosByText(Widget list, XmStringTable items, int count, XmString item) {
     SortTexts &texts = CachesOf(list).texts;
     texts.Trim(count);
-    return texts;
+    return texts.SearchPos(items, count, item);
 }
-
-const char *TextOf(SortTexts &texts, XmString item) { return texts.Text(item); }
 
 } // namespace vok

@@ -236,12 +236,7 @@ extern "C" {
 int VokComboBoxGetSelectedPos(Widget w) {
     if (!vok::IsComboBox(w, __func__))
         return 0;
-    int *positions = nullptr;
-    int count = 0;
-    if (!XmListGetSelectedPos(vok::Part(w).list_ctrl, &positions, &count))
-        return 0;
-    vok::XtPtr<int> owned(positions);
-    return count > 0 ? positions[0] : 0;
+    return vok::FirstSelectedPos(vok::Part(w).list_ctrl);
 }
 
 } // extern "C"
