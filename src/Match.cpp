@@ -261,8 +261,8 @@ private:
 
     // A slot and its short text share a line of the processor's cache.
     struct alignas(32) Slot {
-        XmString item = nullptr; // held; null: a free slot
-        XtPtr<char> long_text;   // a text too long to keep in place
+        XmString item = nullptr;  // held; null: a free slot
+        XtPtr<char> long_text;    // a text too long to keep in place
         char short_text[16] = {}; // otherwise, with its NUL ("" for no text)
 
         void Keep(XtPtr<char> text) {
@@ -308,7 +308,7 @@ private:
     std::vector<Slot> slots_; // none, or a power of two
     std::size_t mask_ = 0;    // their count less one
     std::size_t size_ = 0;    // slots in use
-    std::string uncached_; // the last text of a string that could not be held
+    std::string uncached_;    // the last text of a string that could not be held
 };
 
 namespace {

@@ -334,6 +334,49 @@ TEST_F(Items, SortingCallbackThatNeverSetsResultAppends) {
     }
 }
 
+// Once its last sortingCallback is gone, however it went, the box sorts by
+// the texts again and calls nothing; a callback added back is asked again.
+TEST_F(Items, SortingByTextAgainWhenTheCallbacksAreGone) {
+    const struct {
+        const char *how;
+        void (*remove)(Widget w, Sorter *sorter);
+    } removals[] = {
+        {"XtRemoveCallback",
+         [](Widget w, Sorter *sorter) {
+             XtRemoveCallback(w, XmNsortingCallback, Sorter::Called, sorter);
+         }},
+        {"XtRemoveAllCallbacks",
+         [](Widget w, Sorter *) { XtRemoveAllCallbacks(w, XmNsortingCallback); }},
+        {"XtSetValues of an empty list",
+         [](Widget w, Sorter *) {
+             XtCallbackRec none[] = {{nullptr, nullptr}};
+             XtVaSetValues(w, XmNsortingCallback, none, nullptr);
+         }},
+    };
+    for (const auto &removal : removals) {
+        SCOPED_TRACE(removal.how);
+        Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+        // A callback that never sets the result appends, where the texts
+        // would not put the item.
+        Sorter sorter;
+        sorter.mode = Sorter::Mode::NeverSets;
+        XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+        VokComboBoxAddItem(w, Str("a"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"b", "d", "a"}));
+        removal.remove(w, &sorter);
+        ASSERT_EQ(XtHasCallbacks(w, XmNsortingCallback), XtCallbackHasNone);
+        sorter.calls.clear();
+        VokComboBoxAddItem(w, Str("c"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"b", "c", "d", "a"}));
+        EXPECT_TRUE(sorter.calls.empty());
+        XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
+        VokComboBoxAddItem(w, Str("0"), 0);
+        EXPECT_EQ(ItemsOf(w), (Texts{"b", "c", "d", "a", "0"}));
+        EXPECT_EQ(sorter.Count(XmOP_INIT), 1);
+        XtDestroyWidget(w);
+    }
+}
+
 int FloorLog2(int n) {
     int r = 0;
     while (n > 1) {

@@ -15,7 +15,9 @@
 #include <Xm/TextF.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -408,6 +410,19 @@ protected:
         return s;
     }
 
+    // How many more references Motif gives on s before it copies instead.
+    static std::size_t Shares(XmString s) {
+        std::vector<XmString> copies;
+        for (XmString copy = XmStringCopy(s);; copy = XmStringCopy(s)) {
+            copies.push_back(copy);
+            if (copy != s || copies.size() > 100000)
+                break;
+        }
+        for (XmString c : copies)
+            XmStringFree(c);
+        return copies.size() - 1;
+    }
+
     void ExpectInsertedWhereSearched(const char *text) {
         SCOPED_TRACE(std::string("insert \"") + text + "\"");
         const int want = SearchedPos(text);
@@ -465,18 +480,7 @@ TEST_F(SortedMatch, AStringMotifNoLongerShares) {
 // a string the list no longer holds): Motif shares the string as often as
 // a new one again.
 TEST_F(SortedMatch, ADestroyedComboBoxReleasesItsStrings) {
-    // How many more references Motif gives on s before it copies instead.
-    auto shares = [](XmString s) {
-        std::vector<XmString> copies;
-        for (XmString copy = XmStringCopy(s);; copy = XmStringCopy(s)) {
-            copies.push_back(copy);
-            if (copy != s || copies.size() > 100000)
-                break;
-        }
-        for (XmString c : copies)
-            XmStringFree(c);
-        return copies.size() - 1;
-    };
+    auto shares = [](XmString s) { return Shares(s); };
     XmString kept = Str("kept"), dropped = Str("dropped");
     const std::size_t unshared = shares(Str("fresh"));
     ASSERT_EQ(shares(kept), unshared);
@@ -520,6 +524,61 @@ TEST_F(SortedMatch, InsertionsAfterDirectReplacements) {
     XmStringFree(none);
     ExpectInsertedWhereSearched(probes[round]);
     ExpectInsertedWhereSearched("");
+}
+
+// Hundreds of texts of every length up to well past a short one, empty
+// ones and items without text among them, inserted in shuffled order: each
+// lands where a search over the current texts puts it, while the texts kept
+// grow.  Emptied directly, the list leaves many more texts kept than items:
+// the next insertion forgets them and gives their strings back.  A box made
+// after this one is destroyed starts with nothing kept.
+TEST_F(SortedMatch, ManyTextsOfEveryLengthThenTheListEmptiedDirectly) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) {
+        std::string t;
+        for (int k = 0; k < i % 40; ++k)
+            t += static_cast<char>('a' + (i * 7 + k * 3) % 26);
+        texts.push_back(t);
+    }
+    std::shuffle(texts.begin(), texts.end(), std::mt19937(20261225));
+    int n = 0;
+    for (const std::string &t : texts) {
+        ExpectInsertedWhereSearched(t.c_str());
+        if (++n % 50 == 0) {
+            // Without text in the default character set: compared as "".
+            SCOPED_TRACE("an item without text");
+            const int want = SearchedPos("");
+            XmString item =
+                Keep(XmStringCreate(const_cast<char *>(t.c_str()), const_cast<char *>("OTHER")));
+            VokComboBoxAddItem(combo, item, 0);
+            EXPECT_EQ(TextAt(want), "<none>");
+        }
+    }
+    const std::size_t unshared = Shares(Str("fresh"));
+    XmString probe = Str("probe, a text too long to be kept in place");
+    ASSERT_EQ(Shares(probe), unshared);
+    VokComboBoxAddItem(combo, probe, 0);
+    XmListDeleteAllItems(list);
+    EXPECT_LT(Shares(probe), unshared) << "its text stays kept";
+    VokComboBoxAddItem(combo, Str("m"), 0);
+    VokComboBoxAddItem(combo, Str("a"), 0);
+    EXPECT_EQ(Shares(probe), unshared);
+    EXPECT_EQ(TextAt(1), "a");
+    EXPECT_EQ(TextAt(2), "m");
+
+    XtDestroyWidget(combo);
+    Pump();
+    Arg args[2];
+    XtSetArg(args[0], XmNeditable, True);
+    XtSetArg(args[1], XmNsorted, True);
+    combo = XmCreateComboBox(board, const_cast<char *>("combo"), args, 2);
+    XtManageChild(combo);
+    list = XtNameToWidget(combo, "*list");
+    ASSERT_NE(list, nullptr);
+    for (const char *t : {"k", "c", "x", "a"})
+        ExpectInsertedWhereSearched(t);
+    EXPECT_EQ(TextAt(1), "a");
+    EXPECT_EQ(TextAt(4), "x");
 }
 
 } // namespace
