@@ -455,8 +455,7 @@ TEST_F(MotifDrawTable, DestroyedComboBoxLeavesNoEntries) {
             ClickArrow(w);
             ASSERT_TRUE(Viewable(List(w)));
         }
-        XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT);
-        TypeText("b");
+        VokComboBoxSelectPos(w, 2, False);
         XmTextFieldSetString(plain, const_cast<char *>("drawn"));
         Pump();
 
