@@ -221,7 +221,8 @@ def main():
                "top of the files of `bench/`.\n")
     out.append("Every workload measures its kinds in turn, round after round, the order "
                "rotated each round; its rounds are spread over the run in "
-               f"{context.get('passes', 1)} passes over all the workloads. A measurement is the median time of the pieces of a batch "
+               f"{context.get('passes', 1)} passes over all the workloads, each pass making the kinds' "
+               "boxes anew in an order rotated by the pass. A measurement is the median time of the pieces of a batch "
                "(25 keystrokes, 5 popups, 20 boxes created and destroyed, the lists filled); "
                "workloads of short pieces measure each kind in four slices a round, those of "
                "lists up to 10 000 items in three, and a kind's value for the round is the mean "
