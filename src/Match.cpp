@@ -8,12 +8,14 @@
 // reference (XmStringCopy) of our own on each of those item strings, and
 // the first position of every item text.  The application may edit the
 // list directly at any time (add, delete, replace items, set XmNitems), so
-// the cache is trusted only when the list's current table holds exactly the
-// same string pointers, position by position, as when it was built.  Our
+// an answer of the cache is trusted only when the list's current table
+// holds as many strings as when the cache was built, and exactly the same
+// string pointers at every position the answer rests on: up to the
+// position found, or all of them for "no item has this text".  Our
 // references make that comparison exact: a string we hold a reference on
-// cannot have been freed, so no new string can have been given its address,
-// and compound strings never change once made, so the same pointer still
-// has the same text.  Motif shares a string on XmStringCopy only up to a
+// cannot have been freed, so no new string can have been given its
+// address, and compound strings never change once made, so the same
+// pointer still has the same text.  Motif shares a string on XmStringCopy only up to a
 // limit of references; a string it would not share cannot be held, and a
 // list with such an item is always answered by the plain scan.
 
@@ -46,13 +48,14 @@ public:
     MatchCache &operator=(const MatchCache &) = delete;
     ~MatchCache() { Clear(); }
 
-    // True when the list's table holds the very strings the cache was built
-    // from, in the same order.
-    bool Current(XmStringTable items, int count) const {
-        if (!valid_ || count < 0 || static_cast<std::size_t>(count) != items_.size())
+    // True when the list's table, of count strings as when the cache was
+    // built, holds at its first `prefix` positions the very strings the
+    // cache was built from.
+    bool Holds(XmStringTable items, int count, int prefix) const {
+        if (!Sized(count) || prefix < 0 || prefix > count)
             return false;
-        return count == 0 ||
-               std::memcmp(items, items_.data(), items_.size() * sizeof(XmString)) == 0;
+        const auto n = static_cast<std::size_t>(prefix);
+        return n == 0 || std::memcmp(items, items_.data(), n * sizeof(XmString)) == 0;
     }
 
     // Rebuilds from the list's table; false (and an empty cache) when one of
@@ -268,7 +271,16 @@ int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text)
     if (text == nullptr || items == nullptr || count <= 0)
         return 0;
     MatchCache &cache = CachesOf(list).match;
-    if (!cache.Current(items, count) && !cache.Build(items, count))
+    // The first kept position of the text is still the list's first one
+    // while the list holds the kept strings up to there: those before it
+    // have other texts, the one there has this text, and what follows does
+    // not matter.  The answer "none" needs every position.
+    if (cache.Sized(count)) {
+        const int pos = cache.Find(text);
+        if (cache.Holds(items, count, pos == 0 ? count : pos))
+            return pos;
+    }
+    if (!cache.Build(items, count))
         return PlainMatchPos(items, count, text);
     return cache.Find(text);
 }
