@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <sys/select.h>
@@ -279,7 +280,16 @@ void DestroyBox(Box &box) {
     box = Box{};
 }
 
-Strings::Strings(int n, Order order) {
+struct StringTable {
+    StringTable(int n, Order order);
+    ~StringTable();
+    StringTable(const StringTable &) = delete;
+    StringTable &operator=(const StringTable &) = delete;
+    std::vector<XmString> items;
+    std::vector<std::string> texts;
+};
+
+StringTable::StringTable(int n, Order order) {
     char text[64];
     for (int i = 0; i < n; ++i) {
         if (order == Order::Lettered)
@@ -296,10 +306,28 @@ Strings::Strings(int n, Order order) {
         items.push_back(XmStringCreateLocalized(const_cast<char *>(t.c_str())));
 }
 
-Strings::~Strings() {
+StringTable::~StringTable() {
     for (XmString s : items)
         XmStringFree(s);
 }
+
+namespace {
+
+std::shared_ptr<StringTable> SharedTable(int n, Order order) {
+    static std::map<std::pair<int, Order>, std::weak_ptr<StringTable>> tables;
+    std::weak_ptr<StringTable> &slot = tables[{n, order}];
+    std::shared_ptr<StringTable> table = slot.lock();
+    if (!table) {
+        table = std::make_shared<StringTable>(n, order);
+        slot = table;
+    }
+    return table;
+}
+
+} // namespace
+
+Strings::Strings(int n, Order order)
+    : table_(SharedTable(n, order)), items(table_->items), texts(table_->texts) {}
 
 void TypeKey(KeySym sym) {
     KeyCode code = XKeysymToKeycode(g.dpy, sym);

@@ -12,6 +12,7 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,17 +65,30 @@ Box MakeBox(Kind kind, Widget parent, bool editable);
 // while it holds the focus) and destroys it.
 void DestroyBox(Box &box);
 
-// N item strings, freed with the object: "Item 000001", ... in order or
-// shuffled with a fixed seed, or lettered ("aitem000001", "bitem000002",
-// ...: the first letters run through the alphabet).
+// N item strings: "Item 000001", ... in order or shuffled with a fixed
+// seed, or lettered ("aitem000001", "bitem000002", ...: the first letters
+// run through the alphabet).  Every object of the same count and order
+// that is alive at once shares one table, freed with the last of them: the
+// kinds of a workload, made one after the other, then fill their lists
+// from the very same strings.  Strings of their own would lie differently
+// in memory: the first kind's are made into the gaps the workload before
+// left in the heap and lie scattered, the later kinds' lie packed, and
+// reading scattered strings (XmListAddItems measures every item) cost the
+// first kind some 10 to 20 percent at 10 000 items and more.
 enum class Order { Sequential, Shuffled, Lettered };
-struct Strings {
+struct StringTable;
+class Strings {
+public:
     explicit Strings(int n, Order order = Order::Sequential);
-    ~Strings();
     Strings(const Strings &) = delete;
     Strings &operator=(const Strings &) = delete;
-    std::vector<XmString> items;
-    std::vector<std::string> texts;
+
+private:
+    std::shared_ptr<StringTable> table_;
+
+public:
+    std::vector<XmString> &items; // not to be changed: XmListAddItems takes no const table
+    const std::vector<std::string> &texts;
 };
 
 // Sends one key press and release through XTest.

@@ -116,8 +116,11 @@ void Record(Result &result, Kind kind, const Sample &sample) {
 }
 
 // Runs `rounds` more rounds of the workload into result, with trials made
-// for them (and a measurement of each first, unrecorded).
-void Run(const Workload &w, int rounds, Result &result) {
+// for them (and a measurement of each first, unrecorded).  The kinds' trials
+// are made in an order rotated by the pass: the first one made meets the
+// heap as earlier workloads left it, full of holes, and the data it lays out
+// (its items, its list's records) lie scattered; each kind takes its turn.
+void Run(const Workload &w, int pass, int rounds, Result &result) {
     result.workload = &w;
     const int first_round = result.rounds;
     const auto start = std::chrono::steady_clock::now();
@@ -126,9 +129,12 @@ void Run(const Workload &w, int rounds, Result &result) {
     try {
         if (!UseWindowManager(w.twm))
             throw std::runtime_error("twm did not start");
-        for (Kind kind : w.kinds) {
-            at = KindName(kind);
-            trials.push_back(w.trial(kind));
+        const std::size_t n = w.kinds.size();
+        trials.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = (i + static_cast<std::size_t>(pass)) % n;
+            at = KindName(w.kinds[k]);
+            trials[k] = w.trial(w.kinds[k]);
         }
         // Once each, unrecorded: the first measurement may prepare what later
         // ones use (caches, fonts, pages).
@@ -139,7 +145,6 @@ void Run(const Workload &w, int rounds, Result &result) {
             trial->Measure();
             trial->Leave();
         }
-        const std::size_t n = trials.size();
         const int slices = Quick() ? 1 : std::max(w.slices, 1);
         for (int round = 0; round < rounds; ++round) {
             std::vector<Sample> sums(n);
@@ -232,7 +237,7 @@ int RunWorkloads(const RunOptions &options) {
             const int rounds = total / passes + (pass < total % passes ? 1 : 0);
             if (rounds == 0)
                 continue;
-            Run(*w, rounds, r);
+            Run(*w, pass, rounds, r);
             std::fprintf(stderr, "%d/%d %-16s %-8s %3d rounds %7.1f s%s%s\n", pass + 1, passes,
                          w->name.c_str(), w->arg.c_str(), r.rounds, r.seconds,
                          r.error.empty() ? "" : "  error: ", r.error.c_str());

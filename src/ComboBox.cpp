@@ -593,6 +593,9 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         CreateLabel(w);
         CreatePopupShell(w);
         CreateList(w);
+        DropMotifDrawWithWidget(cb.edit_ctrl);
+        DropMotifDrawWithWidget(cb.label_ctrl);
+        DropMotifDrawWithWidget(cb.list_ctrl);
 
         UpdateColors(reinterpret_cast<VokComboBoxWidget>(w), -1);
         InitMirrorResources(reinterpret_cast<VokComboBoxWidget>(w));

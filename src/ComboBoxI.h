@@ -16,6 +16,8 @@
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
 //                  written for Motif's combo box (MotifCompatI.h)
+//   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
+//                  dropped with the children
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -254,6 +256,11 @@ RootArea MonitorOf(Widget w, const RootArea &box);
 // Marks the realized shell's window as a combo box's popup
 // (_NET_WM_WINDOW_TYPE_COMBO), for compositing managers.
 void SetComboPopupWindowType(Widget shell);
+
+// XftDraws.cpp
+// Takes child's window out of Motif's table of Xft drawing state when child
+// is destroyed (Motif itself never does).
+void DropMotifDrawWithWidget(Widget child);
 
 // Match.cpp
 // The first position (1-based) of the list's items whose text in the default

@@ -166,10 +166,14 @@ Window GetDecorationWindow(Widget w) {
     }
 }
 
-void DoDropDownLayout(Widget w) {
+namespace {
+
+// Sizes and places the shown list's shell below the text field (above it
+// when the monitor has no room below).  False when there is nothing to place.
+bool PlaceDropDownShell(Widget w) {
     VokComboBoxPart &cb = Part(w);
     if (!cb.list_visible || cb.static_list)
-        return;
+        return false;
 
     // The left end of the row just below the combo box, on the root window.
     Position rx = 0, ry = 0;
@@ -202,7 +206,14 @@ void DoDropDownLayout(Widget w) {
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
-    if (!XtIsRealized(w))
+    return true;
+}
+
+} // namespace
+
+void DoDropDownLayout(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    if (!PlaceDropDownShell(w) || !XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
@@ -225,7 +236,11 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         return true;
     cb.list_visible = show;
     if (show) {
-        DoDropDownLayout(w);
+        // Placed, not restacked: XtPopup maps the shell raised, above every
+        // window, so a restack just above the frame now would be undone
+        // at once.  Its round trips (the walk up to the frame, the syncs of
+        // the restack) would only delay the list.
+        PlaceDropDownShell(w);
         if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);

@@ -406,3 +406,77 @@ TEST_F(ComboBoxCreation, VisibleItemCountBelowOneGoesToTheList) {
 }
 
 } // namespace
+
+// Motif built with Xft keeps the Xft drawing state of every window its text
+// field, list and label drew in, in one table searched at every drawing, and
+// never takes a window out of it.  A destroyed combo box's windows leave it.
+// Xft's two functions the probe needs, and Motif's table's own two.
+extern "C" {
+typedef struct _XftDraw XftDraw;
+XftDraw *XftDrawCreate(Display *, Drawable, Visual *, Colormap);
+void XftDrawDestroy(XftDraw *);
+XftDraw *_XmXftDrawCreate(Display *, Window);
+void _XmXftDrawDestroy(Display *, Window, XftDraw *);
+}
+
+namespace {
+
+class MotifDrawTable : public ComboBoxCreation {
+protected:
+    // True when Motif's table has an entry for window.  The probe hands
+    // Motif a draw of its own to destroy in place of the entry's: Motif
+    // warns when it finds no entry, and the probe then destroys it itself.
+    // A found entry is emptied, and its own draw is the caller's to destroy.
+    bool HasEntry(Window window) {
+        XftDraw *probe = XftDrawCreate(dpy(), DefaultRootWindow(dpy()),
+                                       DefaultVisual(dpy(), DefaultScreen(dpy())),
+                                       DefaultColormap(dpy(), DefaultScreen(dpy())));
+        TakeWarnings();
+        _XmXftDrawDestroy(dpy(), window, probe);
+        bool found = true;
+        for (const std::string &warning : TakeWarnings())
+            if (warning.find("_XmXftDrawDestroy") != std::string::npos)
+                found = false;
+        if (!found)
+            XftDrawDestroy(probe);
+        return found;
+    }
+};
+
+TEST_F(MotifDrawTable, DestroyedComboBoxLeavesNoEntries) {
+    for (Boolean static_list : {False, True}) {
+        SCOPED_TRACE(static_list ? "static list" : "drop-down list");
+        Widget plain = XtVaCreateManagedWidget("plain", xmTextFieldWidgetClass, board, XmNy,
+                                               150, nullptr);
+        Widget w = Make({{XmNstaticList, static_list}, {XmNshowLabel, True}});
+        combotest::AddItems(w, {"apple", "banana", "cherry"});
+        ShowShell();
+        if (!static_list) {
+            ClickArrow(w);
+            ASSERT_TRUE(Viewable(List(w)));
+        }
+        VokComboBoxSelectPos(w, 2, False);
+        XmTextFieldSetString(plain, const_cast<char *>("drawn"));
+        Pump();
+
+        const std::vector<Window> windows = {XtWindow(Text(w)), XtWindow(List(w)),
+                                             XtWindow(Label(w))};
+        const Window plain_window = XtWindow(plain);
+        XftDraw *plain_draw = _XmXftDrawCreate(dpy(), plain_window);
+
+        XtDestroyWidget(w);
+        XtDestroyWidget(plain);
+        Pump();
+        for (Window window : windows)
+            EXPECT_FALSE(HasEntry(window)) << "window 0x" << std::hex << window;
+        // The plain text field's entry outlives its window: Motif's way.
+        // Its draw, given back here, may ask the server to free what went
+        // with the window.
+        EXPECT_TRUE(HasEntry(plain_window));
+        XftDrawDestroy(plain_draw);
+        XSync(dpy(), False);
+        TakeXErrors();
+    }
+}
+
+} // namespace

@@ -599,6 +599,32 @@ protected:
         ASSERT_GE(frame_at, 0) << what;
         EXPECT_EQ(popup_at, frame_at + 1) << what;
     }
+    // The number of the root's children.
+    int TopLevelCount() {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy(), DefaultRootWindow(dpy()), &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        return static_cast<int>(count);
+    }
+    // Another client's window stands above the application's, away from
+    // it and from the pointer, when the list pops up: the list comes up
+    // over every window (XtPopup maps it raised), this one included.
+    void ExpectPopsUpAtTheTop(Widget w) {
+        Window cover_frame = TopWindow(Cover(700, 500, false));
+        ASSERT_GT(StackIndex(cover_frame), StackIndex(TopWindow(XtWindow(shell))));
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w)));
+        EXPECT_EQ(StackIndex(XtWindow(Popup(w))), TopLevelCount() - 1);
+        EXPECT_GT(StackIndex(XtWindow(Popup(w))), StackIndex(cover_frame));
+        ClickArrow(w);
+        ASSERT_FALSE(Mapped(Popup(w)));
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w)));
+        EXPECT_EQ(StackIndex(XtWindow(Popup(w))), TopLevelCount() - 1) << "popped up again";
+    }
 };
 
 // Without a window manager: the list follows the top-level window when it
@@ -633,6 +659,25 @@ TEST_F(Stacking, FollowsTheTopLevelWindowWithoutAWindowManager) {
     ExpectDirectlyAboveTheFrame(w, "circulated");
     XDestroyWindow(Other(), cover);
     XSync(Other(), False);
+}
+
+TEST_F(Stacking, PopsUpAtTheTopWithoutAWindowManager) {
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ExpectPopsUpAtTheTop(w);
+}
+
+TEST_F(Stacking, PopsUpAtTheTopUnderTwm) {
+    voktest::WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Widget w = Make();
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ASSERT_NE(TopWindow(XtWindow(shell)), XtWindow(shell)) << "twm frames the top-level window";
+    ExpectPopsUpAtTheTop(w);
 }
 
 TEST_F(Stacking, UnmappingTheTopLevelWindowHidesTheList) {
