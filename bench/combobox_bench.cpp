@@ -28,7 +28,8 @@
 //                         it: a vok box selects and deselects the item, the
 //                         floor looks the text up in a hash table and calls
 //                         XmListSelectPos or XmListDeselectAllItems; Motif's
-//                         box selects nothing while typing
+//                         box selects nothing while typing.  A piece is a
+//                         pair of keys, the selecting one and the next
 //   FirstLetter/N         a read-only box with N items whose first letters
 //                         run through the alphabet: one letter key to idle
 //                         (vok jumps to the next item of that letter; the
@@ -356,12 +357,14 @@ public:
             throw std::runtime_error("the text field did not take the focus");
     }
     Sample Measure() override {
-        const int keys = Quick() ? 10 : 25;
+        const int pieces = Quick() ? 10 : 25;
         PieceTimes times;
-        for (int i = 0; i < keys; ++i) {
+        for (int i = 0; i < pieces; ++i) {
             times.Start();
-            TypeKey(NextKey());
-            Drain();
+            for (int k = 0; k < KeysPerPiece(); ++k) {
+                TypeKey(NextKey());
+                Drain();
+            }
             times.Stop();
         }
         return times.Result();
@@ -369,6 +372,8 @@ public:
 
 protected:
     virtual KeySym NextKey() = 0;
+    // Keys timed together as one piece.
+    virtual int KeysPerPiece() const { return 1; }
 
     Kind kind_;
     Strings strings_;
@@ -413,6 +418,10 @@ private:
         typed_ = !typed_;
         return typed_ ? (select_ ? XK_1 : XK_x) : XK_BackSpace;
     }
+    // A selecting key and the deselecting one after it, timed together: a
+    // batch of single keys of two so different costs would have its median
+    // on one kind or the other, by the parity of the batch.
+    int KeysPerPiece() const override { return select_ ? 2 : 1; }
     // The floor's least: a direct lookup, then one select or deselect.
     static void FloorFollow(Widget text, XtPointer client, XtPointer) {
         auto *self = static_cast<KeystrokeTrial *>(client);
@@ -494,7 +503,8 @@ void Add(const std::string &name, int n, int slices, std::vector<Kind> kinds, Ar
 } // namespace
 
 void RegisterComboBoxWorkloads() {
-    // Workloads of many short pieces measure four slices a round.
+    // Workloads of many short pieces measure four slices a round, the
+    // keystrokes (the cheapest, and the targets nearest their figures) eight.
     Add<CreateDestroyTrial>("CreateDestroy", 0, 4, kAll);
     Add<MemoryTrial>("Memory", 0, 1, kAll);
     // Lists up to 10 000 items are filled three times a round.
@@ -507,9 +517,9 @@ void RegisterComboBoxWorkloads() {
     for (int n : kSizes)
         Add<SortedInsertTrial>("SortedInsert", n, n < 100000 ? 3 : 1, {Kind::Vok, Kind::Floor}, n);
     for (int n : kSizes)
-        Add<KeystrokeTrial>("Keystroke", n, 4, kAll, n, false);
+        Add<KeystrokeTrial>("Keystroke", n, 8, kAll, n, false);
     for (int n : kSizes)
-        Add<KeystrokeTrial>("KeystrokeSelect", n, 4, kAll, n, true);
+        Add<KeystrokeTrial>("KeystrokeSelect", n, 8, kAll, n, true);
     for (int n : kSizes)
         Add<FirstLetterTrial>("FirstLetter", n, 4, kAll, n);
 }

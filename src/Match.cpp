@@ -8,12 +8,14 @@
 // reference (XmStringCopy) of our own on each of those item strings, and
 // the first position of every item text.  The application may edit the
 // list directly at any time (add, delete, replace items, set XmNitems), so
-// the cache is trusted only when the list's current table holds exactly the
-// same string pointers, position by position, as when it was built.  Our
+// an answer of the cache is trusted only when the list's current table
+// holds as many strings as when the cache was built, and exactly the same
+// string pointers at every position the answer rests on: up to the
+// position found, or all of them for "no item has this text".  Our
 // references make that comparison exact: a string we hold a reference on
-// cannot have been freed, so no new string can have been given its address,
-// and compound strings never change once made, so the same pointer still
-// has the same text.  Motif shares a string on XmStringCopy only up to a
+// cannot have been freed, so no new string can have been given its
+// address, and compound strings never change once made, so the same
+// pointer still has the same text.  Motif shares a string on XmStringCopy only up to a
 // limit of references; a string it would not share cannot be held, and a
 // list with such an item is always answered by the plain scan.
 
@@ -30,6 +32,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace vok {
 
 namespace {
@@ -41,6 +47,100 @@ struct Position {
     int value; // 1-based
 };
 
+// The kept table as the check reads it, in half the memory: the low half
+// of every pointer, and for each block of positions the high half all its
+// pointers share.  At every keystroke the check reads the list's whole table
+// and this one (some 1.2 MB at 100 000 items instead of 1.6 MB with a plain
+// copy), and the time it takes is the time to read them.  A block whose
+// pointers do not share a high half is compared with the plain copy.
+class PackedTable {
+public:
+    void Assign(const std::vector<XmString> &items) {
+        const std::size_t n = items.size();
+        low_.resize(n);
+        high_.assign((n + kBlock - 1) / kBlock, 0);
+        for (std::size_t b = 0; b < high_.size(); ++b) {
+            const std::size_t begin = b * kBlock, end = std::min(n, begin + kBlock);
+            const std::uint64_t high = Bits(items[begin]) & kHighMask;
+            for (std::size_t i = begin; i < end; ++i) {
+                low_[i] = static_cast<std::uint32_t>(Bits(items[i]));
+                if ((Bits(items[i]) & kHighMask) != high)
+                    high_[b] = kMixed;
+            }
+            if (high_[b] != kMixed)
+                high_[b] = high;
+        }
+    }
+
+    void Clear() noexcept {
+        low_.clear();
+        high_.clear();
+    }
+
+    // True when the list's first n pointers are the kept ones; full is the
+    // plain copy, of at least n pointers.
+    bool Equals(const XmString *items, const XmString *full, std::size_t n) const {
+        for (std::size_t begin = 0; begin < n; begin += kBlock) {
+            const std::size_t length = std::min(n - begin, kBlock);
+            const std::uint64_t high = high_[begin / kBlock];
+            const bool same = high == kMixed
+                                  ? std::memcmp(items + begin, full + begin,
+                                                length * sizeof(XmString)) == 0
+                                  : EqualLow(items + begin, low_.data() + begin, high, length);
+            if (!same)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static_assert(sizeof(XmString) == sizeof(std::uint64_t) ||
+                      sizeof(XmString) == sizeof(std::uint32_t),
+                  "pointers of 32 or 64 bits");
+    static constexpr std::size_t kBlock = 1024;
+    static constexpr std::uint64_t kHighMask = ~std::uint64_t{0xffffffff};
+    static constexpr std::uint64_t kMixed = 1; // no high half has its low bits set
+
+    static std::uint64_t Bits(XmString s) { return reinterpret_cast<std::uintptr_t>(s); }
+
+    static bool EqualLow(const XmString *items, const std::uint32_t *low, std::uint64_t high,
+                         std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            return EqualLowAvx2(items, low, high, n);
+#endif
+        std::uint64_t diff = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            diff |= Bits(items[i]) ^ (high | low[i]);
+        return diff == 0;
+    }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    __attribute__((target("avx2"))) static bool
+    EqualLowAvx2(const XmString *items, const std::uint32_t *low, std::uint64_t high,
+                 std::size_t n) {
+        const __m256i high4 = _mm256_set1_epi64x(static_cast<long long>(high));
+        __m256i diff = _mm256_setzero_si256();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256i want = _mm256_or_si256(
+                _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low + i))),
+                high4);
+            const __m256i got = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(items + i));
+            diff = _mm256_or_si256(diff, _mm256_xor_si256(want, got));
+        }
+        bool same = _mm256_testz_si256(diff, diff) != 0;
+        for (; i < n; ++i)
+            same = same && Bits(items[i]) == (high | low[i]);
+        return same;
+    }
+#endif
+
+    std::vector<std::uint32_t> low_;  // by position
+    std::vector<std::uint64_t> high_; // by block: the shared high half, or kMixed
+};
+
 class MatchCache {
 public:
     MatchCache() = default;
@@ -48,13 +148,14 @@ public:
     MatchCache &operator=(const MatchCache &) = delete;
     ~MatchCache() { Clear(); }
 
-    // True when the list's table holds the very strings the cache was built
-    // from, in the same order.
-    bool Current(XmStringTable items, int count) const {
-        if (!valid_ || count < 0 || static_cast<std::size_t>(count) != items_.size())
+    // True when the list's table, of count strings as when the cache was
+    // built, holds at its first `prefix` positions the very strings the
+    // cache was built from.
+    bool Holds(XmStringTable items, int count, int prefix) const {
+        if (!Sized(count) || prefix < 0 || prefix > count)
             return false;
-        return count == 0 ||
-               std::memcmp(items, items_.data(), items_.size() * sizeof(XmString)) == 0;
+        const auto n = static_cast<std::size_t>(prefix);
+        return n == 0 || packed_.Equals(items, items_.data(), n);
     }
 
     // Rebuilds from the list's table; false (and an empty cache) when one of
@@ -82,6 +183,7 @@ public:
                             .first->first;
             texts_.push_back(kept);
         }
+        packed_.Assign(items_);
         valid_ = true;
         return true;
     }
@@ -123,6 +225,7 @@ public:
             XmStringFree(s);
         held_.clear();
         items_.clear();
+        packed_.Clear();
         texts_.clear();
         firsts_.clear();
         first_.clear();
@@ -148,6 +251,7 @@ private:
 
     bool valid_ = false;
     std::vector<XmString> items_;                // the list's table when built
+    PackedTable packed_;                         // the same, as the check reads it
     std::vector<XmString> held_;                 // our references, freed with the cache
     std::unordered_map<std::string, Position> first_; // text -> first position
     std::vector<const std::string *> texts_;      // by position, into first_; null: no text
@@ -395,7 +499,16 @@ int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text)
     if (text == nullptr || items == nullptr || count <= 0)
         return 0;
     MatchCache &cache = CachesOf(list).match;
-    if (!cache.Current(items, count) && !cache.Build(items, count))
+    // The first kept position of the text is still the list's first one
+    // while the list holds the kept strings up to there: those before it
+    // have other texts, the one there has this text, and what follows does
+    // not matter.  The answer "none" needs every position.
+    if (cache.Sized(count)) {
+        const int pos = cache.Find(text);
+        if (cache.Holds(items, count, pos == 0 ? count : pos))
+            return pos;
+    }
+    if (!cache.Build(items, count))
         return PlainMatchPos(items, count, text);
     return cache.Find(text);
 }

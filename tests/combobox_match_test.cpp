@@ -261,6 +261,39 @@ TEST_F(Match, TwoReplacementsInARowAtOnePosition) {
     RecordProperty("addresses_reused", reused);
 }
 
+// Replacements before, at and after the item the text matches, each
+// followed by texts found before, at and after it, and by texts no item
+// has: an edit after the match leaves it the first, and is seen by every
+// later text that reaches it.
+TEST_F(Match, ReplacementsAroundTheMatchedItem) {
+    for (int i = 1; i <= 40; ++i)
+        Add({("item " + std::to_string(i)).c_str()});
+    const struct {
+        int pos; // replaced, by a string of this text
+        const char *text;
+        const char *probe; // then the texts set: this one first
+    } steps[] = {
+        {30, "item 5", "item 5"},   {30, "late", "item 2"},      {35, "item 2", "item 2"},
+        {25, "other", "item 10"},   {3, "item 10", "item 10"},   {10, "ten", "item 3"},
+        {15, "fifteen", "item 15"}, {20, "item 20b", "none"},    {40, "last", "item 1"},
+        {1, "first", "item 1"},     {12, "item 12", "item 12"},  {39, "item 39b", "item 38"},
+        {2, "item 38", "item 38"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE("position " + std::to_string(step.pos) + " replaced by \"" + step.text +
+                     "\"");
+        XmString item = XmStringCreateLocalized(const_cast<char *>(step.text));
+        WithMotifReplaceLosses(list, [&] { XmListReplaceItemsPos(list, &item, 1, step.pos); });
+        XmStringFree(item);
+        ExpectMatch(step.probe, PlainScan(step.probe));
+        for (const char *probe : {"item 1", "item 2", "item 5", "item 10", "item 12", "item 15",
+                                  "item 38", "item 39", "item 39b", "item 20b", "late", "other",
+                                  "ten", "fifteen", "last", "first", "none"})
+            ExpectMatch(probe, PlainScan(probe));
+        ExpectMatch(step.text, PlainScan(step.text));
+    }
+}
+
 TEST_F(Match, ItemsSetOnTheListWithXtSetValues) {
     Add({"red", "green", "blue"});
     ExpectMatch("blue", 3);
