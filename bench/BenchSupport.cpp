@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <thread>
@@ -225,9 +226,12 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
         box.top = XmCreateTextField(parent, const_cast<String>("text"), args, 1);
         box.text = box.top;
         // The shell as the combo box makes its own: it takes the list's size.
+        // No size of its own: realized at one, it would shrink the list to
+        // a single row, and the floor's list would draw less than the
+        // combo boxes' eight.
         box.popup = XtVaCreatePopupShell("floor_shell", overrideShellWidgetClass, parent,
-                                         XtNwidth, 1, XtNheight, 1, XtNborderWidth, 0,
-                                         XtNallowShellResize, True, nullptr);
+                                         XtNborderWidth, 0, XtNallowShellResize, True,
+                                         nullptr);
         // Eight rows, as the combo boxes show by default.
         Arg list_args[2];
         XtSetArg(list_args[0], XmNvisibleItemCount, 8);
@@ -257,8 +261,14 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
     XtManageChild(box.top);
     // Ready to pop up, like the combo boxes' lists: those are realized at
     // creation.
-    if (kind == Kind::Floor && XtIsRealized(parent))
+    if (kind == Kind::Floor && XtIsRealized(parent)) {
         XtRealizeWidget(box.popup);
+        int visible = 0;
+        XtVaGetValues(box.list, XmNvisibleItemCount, &visible, nullptr);
+        if (visible != 8)
+            throw std::runtime_error("the floor's list shows " + std::to_string(visible) +
+                                     " rows, not eight");
+    }
     return box;
 }
 
