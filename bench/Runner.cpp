@@ -209,6 +209,9 @@ int RunWorkloads(const RunOptions &options) {
     std::vector<const Workload *> chosen;
     for (const Workload &w : Workloads()) {
         const std::string id = w.arg.empty() ? w.name : w.name + "/" + w.arg;
+        using Group = RunOptions::Group;
+        if (options.group != Group::All && w.apart != (options.group == Group::Apart))
+            continue;
         if (std::regex_search(id, filter))
             chosen.push_back(&w);
     }

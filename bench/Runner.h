@@ -62,6 +62,12 @@ struct Workload {
     // kinds in turn, and its value for the round is the mean of its slices.
     // Short slices keep the kinds' measurements closer together in time.
     int slices = 1;
+    // Run in a process of its own (RunOptions::group): a workload that makes
+    // thousands of boxes leaves state behind in Motif for every window of
+    // theirs that ever drew (an XftDraw in a table Motif searches at every
+    // drawing and never empties), which would slow the drawing of every
+    // workload after it.
+    bool apart = false;
 };
 void AddWorkload(Workload workload);
 
@@ -108,6 +114,9 @@ struct RunOptions {
     std::string filter; // a regular expression searched in "name/arg"
     std::string out;    // the JSON results; empty: none
     bool list = false;  // only list the workloads
+    // Which workloads this process runs: all, those that share a process, or
+    // those that want one of their own (Workload::apart).
+    enum class Group { All, Shared, Apart } group = Group::All;
 };
 // Runs every workload that the filter selects; the exit status.
 int RunWorkloads(const RunOptions &options);

@@ -7,6 +7,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target vok_bench
 //   build-release/bench/vok_bench [--rounds N] [--quick] [--filter REGEX]
+//                                 [--group all|shared|apart]
 //                                 [--out RESULTS.json] [--list]
 //
 //   --rounds N      rounds per workload (default 25; the soak has 20 of its own)
@@ -15,6 +16,9 @@
 //   --quick         a smoke run: 3 rounds (unless --rounds) in one pass, less
 //                   work in each
 //   --filter REGEX  only the workloads whose "Name/arg" it matches
+//   --group G       all workloads (default), only those that share a process,
+//                   or only those that want one of their own (the soak);
+//                   scripts/bench runs the two groups one after the other
 //   --out FILE      the rounds as JSON, for scripts/lib/bench_table.py
 //   --list          list the workloads and their kinds, run nothing
 //
@@ -73,6 +77,19 @@ int main(int argc, char **argv) {
             options.filter = value();
         } else if (arg == "--out") {
             options.out = value();
+        } else if (arg == "--group") {
+            const std::string group = value();
+            using Group = vokbench::RunOptions::Group;
+            if (group == "all") {
+                options.group = Group::All;
+            } else if (group == "shared") {
+                options.group = Group::Shared;
+            } else if (group == "apart") {
+                options.group = Group::Apart;
+            } else {
+                std::fprintf(stderr, "vok_bench: --group wants all, shared or apart\n");
+                return 2;
+            }
         } else if (arg == "--list") {
             options.list = true;
         } else {

@@ -102,7 +102,7 @@ private:
 void RegisterSoakWorkloads() {
     AddWorkload({"Soak", "", {Kind::Vok, Kind::Motif},
                  [](Kind kind) -> std::unique_ptr<Trial> { return std::make_unique<SoakTrial>(kind); },
-                 false, 20});
+                 false, 20, 1, true});
 }
 
 } // namespace vokbench

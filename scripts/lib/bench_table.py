@@ -3,12 +3,15 @@
 
     bench_table.py RESULTS.json OUT.md [README.md]
     bench_table.py --check RESULTS.json
+    bench_table.py --merge RESULTS.json PART.json...
 
 With README.md, also replaces the part of it between the lines
 "<!-- bench:begin -->" and "<!-- bench:end -->" with the date, the machine
 and the targets.  With --check, only checks that the results are
 well-formed (every workload measured in every round by every kind, with
-finite values) and prints the workloads; the exit status says.
+finite values) and prints the workloads; the exit status says.  With
+--merge, writes the results of several runs of vok_bench (scripts/bench runs
+the workloads that want a process of their own apart) as one.
 
 Every kind of a workload was measured once a round, the kinds in turn, so a
 ratio is taken per round and then summed up by its median and its middle
@@ -189,7 +192,29 @@ def verdict(spread, limit):
     return "open"
 
 
+def merge(out_path, part_paths):
+    """The parts' workloads in one results file; the first part's context,
+    the run's time summed."""
+    context, workloads = None, []
+    for path in part_paths:
+        with open(path) as f:
+            part = json.load(f)
+        if context is None:
+            context = dict(part["context"])
+            context["seconds"] = 0
+            context["processes"] = 0
+        context["seconds"] += part["context"].get("seconds", 0)
+        context["processes"] += 1
+        workloads += part["workloads"]
+    with open(out_path, "w") as f:
+        json.dump({"context": context, "workloads": workloads}, f, indent=1)
+        f.write("\n")
+
+
 def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "--merge":
+        merge(sys.argv[2], sys.argv[3:])
+        return
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
         problems = check(sys.argv[2])
         for p in problems:
@@ -213,7 +238,7 @@ def main():
                f"(Release build, real time, {rounds} interleaved rounds"
                f"{' (a quick run)' if context.get('quick') else ''}, "
                f"{context.get('seconds', 0) / 60:.1f} minutes; one process on one private X "
-               "server).\n")
+               "server, the soak in a process of its own after it).\n")
     out.append("*vok* is this library's combo box, *motif* Motif 2.3's XmComboBox "
                "(XmCreateDropDownComboBox; XmCreateDropDownList when read-only), *floor* the "
                "raw parts doing the least the work asks for: a bare XmTextField and an "
@@ -286,11 +311,19 @@ def main():
            "PopupClick", "", "motif", 0.7)
     target("popup (click) to MapNotify ≤ 0.7 × motif, under twm", "PopupClick", "twm", "motif",
            0.7)
-    for key, what in (("heap_per_cycle", "heap"), ("rss_per_cycle", "resident memory")):
+    # Heap in use is counted to the byte; resident memory only to the page,
+    # so a chunk's resident growth is a whole number of pages, and a
+    # difference of one page between two chunks is below what it can tell.
+    cycles = t.series("Soak", "", "vok", "cycles")
+    page = os.sysconf("SC_PAGE_SIZE") / quantile(cycles, 0.5) if cycles else 0.0
+    page *= 1 + 1e-9  # one page exactly, as the run divided it
+    for key, what, limit in (("heap_per_cycle", "heap", 0.0),
+                             ("rss_per_cycle", "resident memory", page)):
         d = t.diff("Soak", "", "vok", "motif", key)
         text = "–" if not d else (f"{d.median:+.1f} B ({d.low:+.1f} to {d.high:+.1f})")
-        out.append(f"| soak: {what} growth per cycle ≤ motif's (vok − motif) | {text} | | "
-                   f"{verdict(d, 0.0)} | – |")
+        within = "" if not limit else f", to the page a chunk can show ({limit:.1f} B)"
+        out.append(f"| soak: {what} growth per cycle ≤ motif's{within} (vok − motif) | {text} "
+                   f"| | {verdict(d, limit)} | – |")
     out.append("")
     targets = out[targets_at:]
 
