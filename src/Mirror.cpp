@@ -205,22 +205,38 @@ void UpdateColors(VokComboBoxWidget w, int mask) {
     Widget vertical = nullptr;
     XtVaGetValues(scrolled, XmNverticalScrollBar, &vertical, nullptr);
 
+    // The chosen colours of the combo box, then one set-values call a child
+    // for all of them: each call makes the child compare, and perhaps remake,
+    // its graphics contexts, so a creation makes six calls, not twenty-four.
+    Arg colors[std::size(ColorResources) + 1];
+    Cardinal n = 0;
+    Pixel background = 0;
     for (const auto &row : ColorResources) {
         if (!(mask & row.bit))
             continue;
-        String name = const_cast<String>(row.name);
         Pixel pixel = 0;
-        XtVaGetValues(reinterpret_cast<Widget>(w), name, &pixel, nullptr);
-        XtVaSetValues(cb.list_ctrl, name, pixel, nullptr);
-        XtVaSetValues(scrolled, name, pixel, nullptr);
-        if (vertical)
-            XtVaSetValues(vertical, name, pixel, nullptr);
-        if (!(mask & COLOR_SKIP_EDIT))
-            XtVaSetValues(cb.edit_ctrl, name, pixel, nullptr);
-        XtVaSetValues(cb.label_ctrl, name, pixel, nullptr);
-        XtVaSetValues(cb.arrow_ctrl, name, pixel, nullptr);
-        if (row.bit == COLOR_BACKGROUND && vertical)
-            XtVaSetValues(vertical, XmNtroughColor, pixel, nullptr);
+        XtVaGetValues(reinterpret_cast<Widget>(w), row.name, &pixel, nullptr);
+        XtSetArg(colors[n], const_cast<String>(row.name), pixel);
+        ++n;
+        if (row.bit == COLOR_BACKGROUND)
+            background = pixel;
+    }
+    if (n == 0)
+        return;
+    XtSetValues(cb.list_ctrl, colors, n);
+    XtSetValues(scrolled, colors, n);
+    if (!(mask & COLOR_SKIP_EDIT))
+        XtSetValues(cb.edit_ctrl, colors, n);
+    XtSetValues(cb.label_ctrl, colors, n);
+    XtSetValues(cb.arrow_ctrl, colors, n);
+    if (vertical) {
+        // Its trough in the background colour.
+        Cardinal m = n;
+        if (mask & COLOR_BACKGROUND) {
+            XtSetArg(colors[m], const_cast<String>(XmNtroughColor), background);
+            ++m;
+        }
+        XtSetValues(vertical, colors, m);
     }
 }
 
