@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -115,11 +117,48 @@ void Record(Result &result, Kind kind, const Sample &sample) {
         result.values[kind][name].push_back(value);
 }
 
+// The free chunks of the heap taken up for as long as it lives.  Earlier
+// workloads leave the heap full of holes; the trial made first would lay its
+// data out in them (its list's records for every item scattered over the
+// heap) and every pass over them would miss the caches more than the other
+// kinds' passes over theirs.  With the holes filled, every kind's trial is
+// laid out in fresh memory.
+class HoleFiller {
+public:
+    HoleFiller() {
+        chunks_.reserve(1 << 16);
+        constexpr std::size_t kChunk = 48;              // a list record's size
+        constexpr std::size_t kLimit = 256u << 20;      // at most 256 MiB of holes
+        constexpr std::size_t kLeft = 64u << 10;        // holes too small to matter
+        std::size_t taken = 0;
+        while (taken < kLimit && Holes() > kLeft) {
+            for (int i = 0; i < 1024; ++i)
+                chunks_.push_back(std::malloc(kChunk));
+            taken += 1024 * kChunk;
+        }
+    }
+    ~HoleFiller() {
+        for (void *chunk : chunks_)
+            std::free(chunk);
+    }
+    HoleFiller(const HoleFiller &) = delete;
+    HoleFiller &operator=(const HoleFiller &) = delete;
+
+private:
+    // Free bytes inside the heap: all that is free, less the top of the
+    // heap (keepcost), where fresh memory comes from.
+    static std::size_t Holes() {
+        const struct mallinfo2 m = mallinfo2();
+        return m.fordblks > m.keepcost ? m.fordblks - m.keepcost : 0;
+    }
+
+    std::vector<void *> chunks_;
+};
+
 // Runs `rounds` more rounds of the workload into result, with trials made
-// for them (and a measurement of each first, unrecorded).  The kinds' trials
-// are made in an order rotated by the pass: the first one made meets the
-// heap as earlier workloads left it, full of holes, and the data it lays out
-// (its items, its list's records) lie scattered; each kind takes its turn.
+// for them (and a measurement of each first, unrecorded).  The trials are
+// made with the heap's holes filled (HoleFiller), in an order rotated by the
+// pass besides.
 void Run(const Workload &w, int pass, int rounds, Result &result) {
     result.workload = &w;
     const int first_round = result.rounds;
@@ -131,10 +170,13 @@ void Run(const Workload &w, int pass, int rounds, Result &result) {
             throw std::runtime_error("twm did not start");
         const std::size_t n = w.kinds.size();
         trials.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t k = (i + static_cast<std::size_t>(pass)) % n;
-            at = KindName(w.kinds[k]);
-            trials[k] = w.trial(w.kinds[k]);
+        {
+            HoleFiller filled;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t k = (i + static_cast<std::size_t>(pass)) % n;
+                at = KindName(w.kinds[k]);
+                trials[k] = w.trial(w.kinds[k]);
+            }
         }
         // Once each, unrecorded: the first measurement may prepare what later
         // ones use (caches, fonts, pages).
