@@ -353,6 +353,18 @@ bool IsComboBoxList(Widget list) {
            Part(holder).list_ctrl == list;
 }
 
+// The list's frame above and below its lines: shadow, highlight, margin.
+int ListFrameHeight(Widget list) {
+    const auto lw = reinterpret_cast<XmListWidget>(list);
+    return 2 * (lw->primitive.shadow_thickness + lw->list.HighlightThickness +
+                lw->list.margin_height);
+}
+
+bool IsDropDownList(Widget list) {
+    Widget holder = XtParent(XtParent(list));
+    return holder && XtIsShell(holder) && IsComboBoxList(list);
+}
+
 // True when the extents XmList keeps of its items give a line pitch of 0.
 bool KeptPitchIsZero(const XmListPart &lp) {
     if (lp.spacing != 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
@@ -385,8 +397,9 @@ bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
 XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
                                    XtWidgetGeometry *preferred) {
     bool answered = false;
+    XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
+    const int last_set = lp.LastSetVizCount;
     Guard("ListQueryGeometry", [&] {
-        XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
         if (KeptPitchIsZero(lp) && IsComboBoxList(list))
             RemeasureItems(lp);
         if (!CountsEndlessly(list, proposed))
@@ -394,7 +407,21 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
         preferred->request_mode = 0;
         answered = true;
     });
-    return answered ? XtGeometryYes : ListQueryGeometryOriginal(list, proposed, preferred);
+    if (answered)
+        return XtGeometryYes;
+    const XtGeometryResult result = ListQueryGeometryOriginal(list, proposed, preferred);
+    // A query of the preferred size makes the count XmList last took from
+    // its height the one it was asked for.  Lines of no height give no
+    // count (XmList then takes the height in pixels for one): the combo
+    // box's lists keep the count they were asked for.
+    Guard("ListQueryGeometry", [&] {
+        if (lp.MaxItemHeight == 0 && lp.itemCount > 0 && last_set > 0 &&
+            (lp.spacing == 0 ? IsComboBoxList(list) : IsDropDownList(list))) {
+            lp.LastSetVizCount = last_set;
+            lp.visibleItemCount = last_set;
+        }
+    });
+    return result;
 }
 
 // XmList takes its count of visible lines from its height at each resize,
@@ -402,13 +429,28 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
 // any height one line, and XmList keeps that count as the one it was given:
 // a drop-down list made with only an empty item showed one line for good.
 // Lines of no height have no count to take from a height, so the combo
-// box's lists keep the count they had.
+// box's lists keep the count they had; a drop-down list's too when the list
+// spacing alone makes its pitch (a line a pixel or a few: a count of
+// dozens).  A drop-down list's height follows its own requests alone, and
+// one with no more room than that of its count of lines of no height was
+// measured while they had none: once they have a height, that height gives
+// no count either, and the list keeps the one it was asked for until it
+// takes the height of that count (RefitDropDownList, or XmList's own new
+// size at the next change of its items).
 void ListResize(Widget list) {
     XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
     const int visible = lp.visibleItemCount, last_set = lp.LastSetVizCount;
     ListResizeOriginal(list);
     Guard("ListResize", [&] {
-        if (lp.MaxItemHeight + lp.spacing == 0 && lp.itemCount > 0 && IsComboBoxList(list)) {
+        if (lp.itemCount <= 0 || !IsComboBoxList(list))
+            return;
+        const int height = list->core.height, frame = ListFrameHeight(list);
+        const bool no_line_height =
+            lp.MaxItemHeight + lp.spacing == 0 || (lp.MaxItemHeight == 0 && IsDropDownList(list));
+        const bool measured_without =
+            (height <= frame || (last_set > 1 && height == frame + (last_set - 1) * lp.spacing)) &&
+            IsDropDownList(list);
+        if (no_line_height || measured_without) {
             lp.visibleItemCount = visible;
             lp.LastSetVizCount = last_set;
         }
@@ -686,6 +728,57 @@ void Destroy(Widget w) {
 }
 
 } // namespace
+
+// XmList asks for a new size only where it sees the tallest line change.
+// The extents of items measured afresh at a query, and a count set while
+// the lines had no height, leave a drop-down list at the height of lines
+// of no height, or with a count XmList took from a height while its lines
+// had none.  Once the lines have a height, such a list is given the height
+// of the count it was asked for, and takes its count from that height.
+void RefitDropDownList(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    Widget list = cb.list_ctrl;
+    if (cb.static_list || list == nullptr)
+        return;
+    const auto lw = reinterpret_cast<XmListWidget>(list);
+    XmListPart &lp = lw->list;
+    const int wanted = lp.LastSetVizCount;
+    if (wanted <= 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
+        return;
+    // Each height XmList takes gives it both counts: apart, or at the height
+    // of lines of no height, they tell of a count taken while the lines had
+    // none.
+    const int frame = ListFrameHeight(list);
+    const int height = list->core.height;
+    const bool measured_without = height <= frame || height == frame + (wanted - 1) * lp.spacing;
+    if ((lp.visibleItemCount == wanted && !measured_without) || !IsDropDownList(list))
+        return;
+    Dimension line = lp.MaxItemHeight;
+    if (line == 0) {
+        if (KeptPitchIsZero(lp))
+            RemeasureItems(lp);
+        for (int i = 0; i < lp.itemCount; ++i)
+            if (lp.InternalList[i] != nullptr)
+                line = std::max(line, lp.InternalList[i]->height);
+    }
+    if (line == 0) {
+        lp.visibleItemCount = wanted; // no height to take a count from
+        return;
+    }
+    lp.MaxItemHeight = line;
+    const long fit = static_cast<long>(wanted) * line + static_cast<long>(wanted - 1) * lp.spacing +
+                     frame;
+    const auto fitted = static_cast<Dimension>(std::clamp(fit, 1L, 0xFFFFL));
+    if (list->core.height != fitted) {
+        const unsigned char units = lw->primitive.unit_type;
+        lw->primitive.unit_type = XmPIXELS;
+        XtVaSetValues(list, XmNheight, fitted, nullptr);
+        lw->primitive.unit_type = units;
+    }
+    if (list->core.height == fitted && lp.visibleItemCount != wanted)
+        ListResize(list); // the count from the height it has now
+}
+
 } // namespace vok
 
 extern "C" {

@@ -91,6 +91,11 @@ bool IsComboBox(Widget w, const char *function);
 // Warns that function refused an argument: what says which and why.
 void WarnArgument(Widget w, const char *function, const char *what);
 
+// A drop-down list sized while its lines had no height (only empty items)
+// takes the height of the count of lines it was asked for once they have
+// one.
+void RefitDropDownList(Widget w);
+
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);
 void DefaultGeometry(Widget w, Dimension *width, Dimension *height,

@@ -240,6 +240,7 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         // window, so a restack just above the frame now would be undone
         // at once.  Its round trips (the walk up to the frame, the syncs of
         // the restack) would only delay the list.
+        RefitDropDownList(w);
         PlaceDropDownShell(w);
         if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
             return false;

@@ -288,6 +288,7 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             XtVaSetValues(cb.list_ctrl, XmNvisibleItemCount, cb.visible_item_count, nullptr);
             redisplay = True;
         }
+        RefitDropDownList(new_w);
 
         if (cb.automatic_selection != was.automatic_selection)
             XtVaSetValues(cb.list_ctrl, XmNautomaticSelection, cb.automatic_selection,

@@ -1190,6 +1190,116 @@ TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
     EXPECT_EQ(voktest::WindowGeometry(List(w)).height, twin_height);
 }
 
+// A drop-down list whose items come to be only empty ones through later
+// edits, by each way of getting there, shows the count of lines its combo
+// box is then set to once items with a height are there: as many lines as
+// a list made with those items and that count at once.
+struct EmptyAfterEdits {
+    const char *name;
+    std::function<void(Widget w, int visible)> edit; // the box holds "Apple" and "Pear"
+    Dimension spacing = 0;                           // of the list's lines
+};
+
+TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
+    if (GetParam().static_list)
+        GTEST_SKIP() << "a static list's lines follow the room its box gives it";
+    const EmptyAfterEdits ways[] = {
+        {"emptied, an empty item added, then real ones, the count set",
+         [this](Widget w, int visible) {
+             VokComboBoxDeleteAllItems(w);
+             VokComboBoxAddItem(w, Str(""), 0);
+             Pump();
+             for (int i = 0; i < 6; ++i)
+                 VokComboBoxAddItem(w, Str("Apple"), 0);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+         }},
+        {"emptied, an empty item added and shown, then real ones, the count set",
+         [this](Widget w, int visible) {
+             VokComboBoxDeleteAllItems(w);
+             VokComboBoxAddItem(w, Str(""), 0);
+             VokComboBoxHideList(w); // pops it up
+             Pump();
+             VokComboBoxShowList(w);
+             Pump();
+             for (int i = 0; i < 6; ++i)
+                 VokComboBoxAddItem(w, Str("Apple"), 0);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+         }},
+        {"the count set while only empty items are there, then real ones",
+         [this](Widget w, int visible) {
+             VokComboBoxDeleteAllItems(w);
+             VokComboBoxAddItem(w, Str(""), 0);
+             VokComboBoxAddItem(w, Str(""), 0);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+             Pump();
+             for (int i = 0; i < 6; ++i)
+                 VokComboBoxAddItem(w, Str("Apple"), 0);
+         }},
+        {"the list's items set empty, the count set, the items replaced",
+         [this](Widget w, int visible) {
+             StrArray empty({"", ""});
+             XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+             Pump();
+             StrArray items({"Apple", "Apple"});
+             XmListReplaceItemsPos(List(w), items.data(), 2, 1);
+             for (int i = 0; i < 4; ++i)
+                 XmListAddItemUnselected(List(w), Str("Apple"), 0);
+         }},
+        {"spaced lines: emptied, the count set, an empty item added, then real ones",
+         [this](Widget w, int visible) {
+             VokComboBoxDeleteAllItems(w);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+             Pump();
+             VokComboBoxAddItem(w, Str(""), 0);
+             Pump();
+             for (int i = 0; i < 5; ++i)
+                 VokComboBoxAddItem(w, Str("Apple"), 0);
+         },
+         1},
+    };
+    for (const EmptyAfterEdits &way : ways) {
+        for (int visible : {2, 4}) {
+            SCOPED_TRACE(std::string(way.name) + ", count " + std::to_string(visible));
+            Widget w = MakeWith({"Apple", "Pear"}, {{XmNstaticList, False},
+                                                   {XmNeditable, GetParam().editable},
+                                                   {XmNlistSpacing, way.spacing}});
+            ShowShell();
+            {
+                Watchdog dog(way.name);
+                way.edit(w, visible);
+                Pump();
+                EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible)
+                    << "before the list is shown";
+                ShowList(w);
+            }
+            EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible);
+            VokComboBoxShowList(w); // pops it down
+            Pump();
+            Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
+                                               {XmNeditable, GetParam().editable},
+                                               {XmNlistSpacing, way.spacing},
+                                               {XmNvisibleItemCount, visible}});
+            Pump();
+            ShowList(twin);
+            const int twin_height = voktest::WindowGeometry(List(twin)).height;
+            VokComboBoxShowList(twin);
+            ShowList(w);
+            EXPECT_EQ(voktest::WindowGeometry(List(w)).height, twin_height);
+            VokComboBoxShowList(w);
+            Pump();
+            XtDestroyWidget(twin);
+            XtDestroyWidget(w);
+            Pump();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Boxes, EmptyItems,
     ::testing::Values(EmptyItemCase{"EditableDropDown", false, true},

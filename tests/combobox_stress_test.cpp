@@ -74,10 +74,9 @@ constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
 // A drop-down list that held only items of no height (empty strings) when it
-// was laid out keeps its count of visible items.  Mended for a box made with
-// an empty item; still open where the empty items came by later edits (the
-// list's count then follows a height measured while its lines had none).
-constexpr bool kOneLineAfterEmptyItemsMended = false;
+// was laid out keeps its count of visible items, whether it was made so or
+// its items came to be so by later edits.
+constexpr bool kOneLineAfterEmptyItemsMended = true;
 
 constexpr int kDefaultOps = 1500;
 
