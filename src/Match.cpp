@@ -106,7 +106,10 @@ private:
     static bool EqualLow(const XmString *items, const std::uint32_t *low, std::uint64_t high,
                          std::size_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)
-        static const bool avx2 = __builtin_cpu_supports("avx2");
+        static const bool avx2 = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") != 0;
+        }();
         if (avx2)
             return EqualLowAvx2(items, low, high, n);
 #endif
