@@ -513,7 +513,8 @@ void RegisterComboBoxWorkloads() {
         Add<AddTrial>("AddOneByOne", n, n < 100000 ? 3 : 1, n < 100000 ? kAll : std::vector{Kind::Vok, Kind::Floor},
                       n, false);
     for (int n : kSizes)
-        Add<AddTrial>("AddInOneCall", n, n < 100000 ? 3 : 1, kAll, n, true);
+        // One call is short and as costly for the kinds alike: six slices.
+        Add<AddTrial>("AddInOneCall", n, n < 100000 ? 6 : 1, kAll, n, true);
     for (int n : kSizes)
         Add<SortedInsertTrial>("SortedInsert", n, n < 100000 ? 3 : 1, {Kind::Vok, Kind::Floor}, n);
     for (int n : kSizes)

@@ -252,7 +252,7 @@ def main():
                "A measurement is the median time of the pieces of a batch "
                "(25 keystrokes, or 25 pairs of a selecting key and the deselecting one after it, 5 popups, 20 boxes created and destroyed, the lists filled); "
                "workloads of short pieces measure each kind in four slices a round (the keystrokes in eight), those of "
-               "lists up to 10 000 items in three, and a kind's value for the round is the mean "
+               "lists up to 10 000 items in three (six for the add in one call), and a kind's value for the round is the mean "
                "of its slices. The kinds of a workload fill their lists from one and the same "
                "table of strings. A ratio is the median of the per-round ratios, "
                "with its middle half (25th to 75th percentile) in brackets; Δ is the median "
