@@ -11,8 +11,20 @@
 // callbacks) is taken out of Motif's table through the table's own two
 // functions.  They are private to Motif, so they are looked up at run time;
 // a Motif without them keeps no such table, and nothing is done.
+//
+// Motif's only way to find a window's entry makes one when there is none:
+// a new XftDraw, and in some builds a look at the window under an error
+// handler of Motif's own, which takes every error of the application that
+// arrives meanwhile.  So only a window that may have an entry is looked up:
+// one that drew.  Motif enters a window when its label draws (at an
+// exposure), when its list sets the clip of its lines (at a resize or a
+// drawing of items while realized) and when its text field draws with an
+// Xft font.
 
 #include "ComboBoxI.h"
+
+#include <Xm/List.h>
+#include <Xm/TextF.h>
 
 #include <dlfcn.h>
 
@@ -42,10 +54,59 @@ const MotifDrawTable &DrawTable() {
     return table;
 }
 
-void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
+// What the child's window did that may have entered it: owned by the
+// child's handlers, freed with the child.
+struct Drawn {
+    bool exposed = false;
+};
+
+// A text field draws in Motif's table only with an Xft font: one of its
+// font list, if it has any (it takes the first, unless a font set).
+bool DrawsWithXft(Widget text) {
+    XmFontList fonts = nullptr;
+    XtVaGetValues(text, XmNfontList, &fonts, nullptr);
+    XmFontContext context = nullptr;
+    if (fonts == nullptr || !XmFontListInitFontContext(&context, fonts))
+        return false;
+    bool xft = false;
+    while (XmFontListEntry entry = XmFontListNextEntry(context)) {
+        XmFontType type = XmFONT_IS_FONT;
+        if (XmFontListEntryGetFont(entry, &type) != nullptr && type == XmFONT_IS_XFT) {
+            xft = true;
+            break;
+        }
+    }
+    XmFontListFreeFontContext(context);
+    return xft;
+}
+
+// The label and the list enter their windows at every exposure.
+void ExposeHandler(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+    Guard("ExposeHandler", [&] {
+        if (event->type == Expose || event->type == GraphicsExpose)
+            static_cast<Drawn *>(client_data)->exposed = true;
+    });
+}
+
+// True when Motif may have an entry for the child's window.  A drop-down
+// list was laid out into its shell after it was realized (a resize), and a
+// list with items drew them if it was realized.
+bool MayHaveEntry(Widget child, const Drawn &drawn) {
+    if (!XtIsRealized(child))
+        return false;
+    if (XmIsTextField(child))
+        return DrawsWithXft(child);
+    if (drawn.exposed || !XmIsList(child))
+        return drawn.exposed;
+    Widget holder = XtParent(XtParent(child)); // the scrolled window's parent
+    return (holder != nullptr && XtIsShell(holder)) || ItemCount(child) > 0;
+}
+
+void DropDrawOnDestroy(Widget child, XtPointer client_data, XtPointer) {
     Guard("DropDrawOnDestroy", [&] {
+        std::unique_ptr<Drawn> drawn(static_cast<Drawn *>(client_data));
         const MotifDrawTable &table = DrawTable();
-        if (!table.drop || !XtIsRealized(child))
+        if (!table.drop || !MayHaveEntry(child, *drawn))
             return;
         Display *display = XtDisplay(child);
         Window window = XtWindow(child);
@@ -59,8 +120,12 @@ void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
 } // namespace
 
 void DropMotifDrawWithWidget(Widget child) {
-    if (DrawTable().drop)
-        XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, nullptr);
+    if (!DrawTable().drop)
+        return;
+    auto drawn = std::make_unique<Drawn>();
+    if (!XmIsTextField(child))
+        XtAddEventHandler(child, ExposureMask, False, ExposeHandler, drawn.get());
+    XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, drawn.release());
 }
 
 } // namespace vok
