@@ -495,7 +495,6 @@ TEST_F(MotifDrawTable, DestroyedComboBoxLeavesNoEntries) {
     }
 }
 
-
 // Windows that never drew are not looked up in Motif's table when the box
 // goes: the look-up would make them an entry first (a draw of Xft, and in
 // Motif builds that ask the server about the window, a round trip under an
@@ -520,15 +519,15 @@ TEST_F(MotifDrawTable, DestroyLooksUpOnlyWindowsThatDrew) {
     // A shell realized and never mapped: nothing in it is ever exposed.
     Widget hidden = XtVaCreatePopupShell("hidden", topLevelShellWidgetClass, shell, XtNwidth, 300,
                                          XtNheight, 200, nullptr);
-    Widget hidden_board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, hidden,
-                                                  nullptr);
+    Widget hidden_board =
+        XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, hidden, nullptr);
     XtRealizeWidget(hidden);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Widget w = combotest::Create(c.shown ? board : hidden_board,
-                                     {{XmNstaticList, c.static_list},
-                                      {XmNshowLabel, c.show_label},
-                                      {XmNeditable, c.editable}});
+        Widget w =
+            combotest::Create(c.shown ? board : hidden_board, {{XmNstaticList, c.static_list},
+                                                               {XmNshowLabel, c.show_label},
+                                                               {XmNeditable, c.editable}});
         if (c.items)
             combotest::AddItems(w, {"apple", "banana"});
         Pump();

@@ -229,9 +229,8 @@ TEST_F(Utf8Typing, FirstLetterByCharacter) {
 // to or from, the item's own first letter among them; in C.UTF-8 İ, I, i
 // and ı are one letter.
 TEST_F(Utf8Typing, FirstLetterOfCasesBeyondPairs) {
-    const std::vector<std::string> items = {
-        "Birne", "İzmir", "\u212Aelvin", "\u1E9E-Laut", "\u01C5amija", "kiwi", "\u01C6ungla",
-        "Ißt"};
+    const std::vector<std::string> items = {"Birne",       "İzmir", "\u212Aelvin", "\u1E9E-Laut",
+                                            "\u01C5amija", "kiwi",  "\u01C6ungla", "Ißt"};
     struct Case {
         int start;
         Keys keys;
@@ -262,21 +261,15 @@ TEST_F(Utf8Typing, FirstLetterOfCasesBeyondPairs) {
 
 // The same case fold for every character of a type-ahead prefix.
 TEST_F(Utf8Typing, TypeAheadPrefixOfCasesBeyondPairs) {
-    const std::vector<std::string> items = {"Dallas", "DİYARBAKIR", "Dijon", "İzmir",
-                                            "\u212Aelvin", "kiwi", "\u01C5amija"};
+    const std::vector<std::string> items = {"Dallas",      "DİYARBAKIR", "Dijon",      "İzmir",
+                                            "\u212Aelvin", "kiwi",       "\u01C5amija"};
     struct Case {
         int start;
         Keys keys;
     } cases[] = {
-        {0, {"di", {1, 2}}},
-        {0, {"DI", {1, 2}}},
-        {0, {"dİy", {1, 2, 2}}},
-        {0, {"dij", {1, 2, 3}}},
-        {0, {"iz", {4, 4}}},
-        {0, {"ke", {5, 5}}},
-        {0, {"\u212Ai", {5, 6}}},
-        {0, {"\u01C4a", {7, 7}}},
-        {0, {"ǆam", {7, 7, 7}}},
+        {0, {"di", {1, 2}}},      {0, {"DI", {1, 2}}},      {0, {"dİy", {1, 2, 2}}},
+        {0, {"dij", {1, 2, 3}}},  {0, {"iz", {4, 4}}},      {0, {"ke", {5, 5}}},
+        {0, {"\u212Ai", {5, 6}}}, {0, {"\u01C4a", {7, 7}}}, {0, {"ǆam", {7, 7, 7}}},
     };
     Widget w = Make({{XmNtypeAheadInterval, 600000}});
     AddItems(w, items);
