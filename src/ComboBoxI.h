@@ -277,9 +277,10 @@ int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text)
 // The texts of the list's items by position as the match above keeps them
 // (built when the list holds another number of items), and the first
 // character of each in the current locale, case-folded (FoldCase), {0,
-// false} for an item without text or with an empty one.  A kept text belongs to a position only while
-// the list's string there is still the one kept (items): the cache holds a
-// reference on each, so no other string can have its address.  Valid until
+// false} for an item without text or with an empty one.  A kept text
+// belongs to a position only while the list's string there is still the
+// one kept (items): the cache holds a reference on each, so no other string
+// can have its address.  Valid until
 // the next call on the list.  False when the list holds a string that
 // cannot be kept (or no items): then every item's text must be converted.
 struct ItemTexts {
