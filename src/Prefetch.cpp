@@ -18,6 +18,7 @@
 #include <X11/Shell.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -76,6 +77,21 @@ constexpr ResourceMirrorRec ResourceMirror[] = {
 };
 static_assert(std::size(ResourceMirror) == 24);
 
+// The rows' names and classes as quarks, made once.
+struct RowQuark {
+    XrmQuark name, res_class;
+};
+const std::array<RowQuark, std::size(ResourceMirror)> &RowQuarks() {
+    static const auto quarks = [] {
+        std::array<RowQuark, std::size(ResourceMirror)> q{};
+        for (std::size_t i = 0; i < q.size(); ++i)
+            q[i] = {XrmPermStringToQuark(ResourceMirror[i].name),
+                    XrmPermStringToQuark(ResourceMirror[i].res_class)};
+        return q;
+    }();
+    return quarks;
+}
+
 String Name(const char *name) { return const_cast<String>(name); }
 
 // The dotted resource name and class of w, from the root of its tree down:
@@ -127,12 +143,11 @@ public:
     }
 
     // Looks up one resource of w: its path plus exactly one component.
-    Boolean Get(const char *resource_name, const char *resource_class, XrmValue *value,
+    Boolean Get(XrmQuark resource_name, XrmQuark resource_class, XrmValue *value,
                 String *type) const {
         XrmRepresentation representation = NULLQUARK;
-        if (!XrmQGetSearchResource(const_cast<XrmHashTable *>(levels_.data()),
-                                   XrmPermStringToQuark(resource_name),
-                                   XrmPermStringToQuark(resource_class), &representation, value))
+        if (!XrmQGetSearchResource(const_cast<XrmHashTable *>(levels_.data()), resource_name,
+                                   resource_class, &representation, value))
             return False;
         *type = XrmQuarkToString(representation);
         return True;
@@ -154,8 +169,8 @@ std::optional<std::string_view> DatabaseString(String type, const XrmValue &valu
 // into the real size of the result.  A rejected value is reported by the
 // converter and leaves the result alone.
 template <typename T>
-Boolean FetchConverted(Widget w, const Lookup &lookup, const char *resource_name,
-                       const char *resource_class, const char *to_type, T *result) {
+Boolean FetchConverted(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                       XrmQuark resource_class, const char *to_type, T *result) {
     XrmValue from{};
     String type = nullptr;
     if (!lookup.Get(resource_name, resource_class, &from, &type))
@@ -168,41 +183,41 @@ Boolean FetchConverted(Widget w, const Lookup &lookup, const char *resource_name
     return True;
 }
 
-Boolean FetchIntResource(Widget w, const Lookup &lookup, const char *resource_name,
-                         const char *resource_class, int *result) {
+Boolean FetchIntResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                         XrmQuark resource_class, int *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XtRInt, result);
 }
 
-Boolean FetchShortResource(Widget w, const Lookup &lookup, const char *resource_name,
-                           const char *resource_class, short *result) {
+Boolean FetchShortResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                           XrmQuark resource_class, short *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XtRShort, result);
 }
 
-Boolean FetchDimensionResource(Widget w, const Lookup &lookup, const char *resource_name,
-                               const char *resource_class, Dimension *result) {
+Boolean FetchDimensionResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                               XrmQuark resource_class, Dimension *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XtRDimension, result);
 }
 
-Boolean FetchKeySymResource(Widget w, const Lookup &lookup, const char *resource_name,
-                            const char *resource_class, KeySym *result) {
+Boolean FetchKeySymResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                            XrmQuark resource_class, KeySym *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XmRKeySym, result);
 }
 
-Boolean FetchXmFontListResource(Widget w, const Lookup &lookup, const char *resource_name,
-                                const char *resource_class, XmFontList *result) {
+Boolean FetchXmFontListResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                                XrmQuark resource_class, XmFontList *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XmRFontList, result);
 }
 
 // The database names a bitmap file; the result is a pixmap of depth 1 that
 // the toolkit's conversion cache owns and may share.
-Boolean FetchPixmapResource(Widget w, const Lookup &lookup, const char *resource_name,
-                            const char *resource_class, Pixmap *result) {
+Boolean FetchPixmapResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                            XrmQuark resource_class, Pixmap *result) {
     return FetchConverted(w, lookup, resource_name, resource_class, XtRBitmap, result);
 }
 
 // "XmPIXMAP" in any case is XmPIXMAP; anything else XmSTRING.
-Boolean FetchLabelTypeResource(const Lookup &lookup, const char *resource_name,
-                               const char *resource_class, unsigned char *result) {
+Boolean FetchLabelTypeResource(const Lookup &lookup, XrmQuark resource_name,
+                               XrmQuark resource_class, unsigned char *result) {
     XrmValue value{};
     String type = nullptr;
     if (!lookup.Get(resource_name, resource_class, &value, &type))
@@ -221,8 +236,8 @@ Boolean FetchLabelTypeResource(const Lookup &lookup, const char *resource_name,
 }
 
 // The database's own string, not a copy; only a terminated one.
-Boolean FetchStringResource(const Lookup &lookup, const char *resource_name,
-                            const char *resource_class, String *result) {
+Boolean FetchStringResource(const Lookup &lookup, XrmQuark resource_name, XrmQuark resource_class,
+                            String *result) {
     XrmValue value{};
     String type = nullptr;
     if (!lookup.Get(resource_name, resource_class, &value, &type))
@@ -236,8 +251,8 @@ Boolean FetchStringResource(const Lookup &lookup, const char *resource_name,
 
 // A new compound string from the value taken as compound text; the caller
 // frees it.
-Boolean FetchXmStringResource(const Lookup &lookup, const char *resource_name,
-                              const char *resource_class, XmString *result) {
+Boolean FetchXmStringResource(const Lookup &lookup, XrmQuark resource_name, XrmQuark resource_class,
+                              XmString *result) {
     XrmValue value{};
     String type = nullptr;
     if (!lookup.Get(resource_name, resource_class, &value, &type))
@@ -253,8 +268,8 @@ Boolean FetchXmStringResource(const Lookup &lookup, const char *resource_name,
 // The items: commas separate them, nothing escapes a comma, blanks stay, an
 // empty item is an empty compound string.  The caller frees the table (from
 // XtMalloc) and its strings.
-Boolean FetchXmStringTableResource(const Lookup &lookup, const char *resource_name,
-                                   const char *resource_class, XmStringTable *table, int *count) {
+Boolean FetchXmStringTableResource(const Lookup &lookup, XrmQuark resource_name,
+                                   XrmQuark resource_class, XmStringTable *table, int *count) {
     XrmValue value{};
     String type = nullptr;
     if (!lookup.Get(resource_name, resource_class, &value, &type))
@@ -301,48 +316,65 @@ struct OwnedItems {
     }
 };
 
+// Sets a value of the database on the combo box, which passes it on to its
+// child, unless the child holds it already: an entry that reached the child
+// under the child's own name too ("*blinkRate") needs no forwarding, and a
+// set-values call through the combo box costs more than reading the value.
+// T is the resource's own type, as the combo box's resource list sizes it;
+// arg the value as an argument list passes it.
+template <typename T, typename Value>
+void SetUnlessHeld(Widget w, const char *name, T value, Value arg) {
+    T held{};
+    XtVaGetValues(w, Name(name), &held, nullptr);
+    if (held != value)
+        XtVaSetValues(w, Name(name), arg, nullptr);
+}
+
 } // namespace
 
 void InitMirrorResources(VokComboBoxWidget cbw) {
     Widget w = reinterpret_cast<Widget>(cbw);
     VokComboBoxPart &cb = cbw->combobox;
     const Lookup lookup(w);
-    for (const auto &row : ResourceMirror) {
-        const char *n = row.name, *c = row.res_class;
+    const auto &quarks = RowQuarks();
+    for (std::size_t i = 0; i < std::size(ResourceMirror); ++i) {
+        const ResourceMirrorRec &row = ResourceMirror[i];
+        const RowQuark &q = quarks[i];
+        const char *n = row.name;
         switch (row.kind) {
         case FETCH_INT: {
             int value = 0;
-            if (FetchIntResource(w, lookup, n, c, &value))
-                XtVaSetValues(w, Name(n), value, nullptr);
+            if (FetchIntResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, value);
             break;
         }
         case FETCH_SHORT: {
             short value = 0;
-            if (FetchShortResource(w, lookup, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<int>(value), nullptr);
+            if (FetchShortResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<int>(value));
             break;
         }
         case FETCH_LABEL_TYPE: {
             unsigned char value = XmSTRING;
-            if (FetchLabelTypeResource(lookup, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<unsigned>(value), nullptr);
+            if (FetchLabelTypeResource(lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<unsigned>(value));
             break;
         }
         case FETCH_DIMENSION: {
             Dimension value = 0;
-            if (FetchDimensionResource(w, lookup, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<unsigned>(value), nullptr);
+            if (FetchDimensionResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<unsigned>(value));
             break;
         }
         case FETCH_XMSTRING: {
             OwnedXmString value;
-            if (FetchXmStringResource(lookup, n, c, &value.s) && value.s)
+            if (FetchXmStringResource(lookup, q.name, q.res_class, &value.s) && value.s)
                 XtVaSetValues(w, Name(n), value.s, nullptr);
             break;
         }
         case FETCH_BITMAP: {
             Pixmap value = None;
-            if (FetchPixmapResource(w, lookup, n, c, &value)) {
+            if (FetchPixmapResource(w, lookup, q.name, q.res_class, &value)) {
                 XtVaSetValues(w, Name(n), value, nullptr);
                 if (std::strcmp(n, XmNlabelPixmap) == 0)
                     cb.convert_label_pixmap = True;
@@ -353,32 +385,32 @@ void InitMirrorResources(VokComboBoxWidget cbw) {
         }
         case FETCH_FONT_LIST: {
             XmFontList value = nullptr;
-            if (FetchXmFontListResource(w, lookup, n, c, &value))
+            if (FetchXmFontListResource(w, lookup, q.name, q.res_class, &value))
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }
         case FETCH_KEYSYM: {
             KeySym value = NoSymbol;
-            if (FetchKeySymResource(w, lookup, n, c, &value))
-                XtVaSetValues(w, Name(n), value, nullptr);
+            if (FetchKeySymResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, value);
             break;
         }
         case FETCH_STRING: {
             String value = nullptr;
-            if (FetchStringResource(lookup, n, c, &value))
+            if (FetchStringResource(lookup, q.name, q.res_class, &value))
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }
         case FETCH_XMSTRING_TABLE: {
             // The items carry their own count: set-values forwards them only so.
             OwnedItems items;
-            if (FetchXmStringTableResource(lookup, n, c, &items.table, &items.count))
+            if (FetchXmStringTableResource(lookup, q.name, q.res_class, &items.table, &items.count))
                 XtVaSetValues(w, XmNitems, items.table, XmNitemCount, items.count, nullptr);
             break;
         }
         case FETCH_ITEM_COUNT: {
             int value = 0;
-            if (FetchIntResource(w, lookup, n, c, &value) && value != 0)
+            if (FetchIntResource(w, lookup, q.name, q.res_class, &value) && value != 0)
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }
