@@ -550,11 +550,14 @@ void CreatePopupShell(Widget w) {
 
 void CreateList(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    Arg args[6];
+    Arg args[7];
     Cardinal n = 0;
     XtSetArg(args[n], XmNselectionPolicy, cb.selection_policy); ++n;
     if (!cb.static_list) {
         XtSetArg(args[n], XmNhighlightThickness, 0); ++n;
+        // Neither the drop-down list nor its scrolled window (which takes
+        // the arguments as well) takes part in traversal.
+        XtSetArg(args[n], XmNtraversalOn, False); ++n;
     }
     XtSetArg(args[n], XmNlistSizePolicy, cb.list_size_policy); ++n;
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, cb.scroll_bar_display_policy); ++n;
@@ -564,10 +567,7 @@ void CreateList(Widget w) {
 
     Widget list = cb.list_ctrl;
     Widget scrolled = XtParent(list);
-    if (!cb.static_list) {
-        XtVaSetValues(list, XmNtraversalOn, False, nullptr);
-        XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
-    } else if (!cb.editable) {
+    if (cb.static_list && !cb.editable) {
         // A read-only combo box is driven from its text field alone.
         XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
         XmRemoveTabGroup(list);
