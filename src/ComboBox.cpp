@@ -442,6 +442,7 @@ void ListResize(Widget list) {
     const int visible = lp.visibleItemCount, last_set = lp.LastSetVizCount;
     ListResizeOriginal(list);
     Guard("ListResize", [&] {
+        MotifMayHaveDraw(list);
         if (lp.itemCount <= 0 || !IsComboBoxList(list))
             return;
         const int height = list->core.height, frame = ListFrameHeight(list);
@@ -534,16 +535,13 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
-    // No geometry: the shell is the combo box's to size and place, and a
-    // loose geometry entry in the resource database reaches every shell (one
-    // of no size would end the application when the shell is realized).
-    cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
-                                          w, XtNwidth, 1, XtNheight, 1,
-                                          XtNborderWidth, 0, XtNallowShellResize,
-                                          True, XtNgeometry, static_cast<String>(nullptr),
-                                          nullptr);
-    XtRealizeWidget(cb.popup_shell);
-    SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
+    // No geometry and no size: the shell is the combo box's to size and
+    // place (it takes the list's size when it is realized, CreateList), and
+    // a loose geometry entry in the resource database reaches every shell
+    // (one of no size would end the application when the shell is realized).
+    cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass, w, XtNwidth,
+                                          0, XtNheight, 0, XtNborderWidth, 0, XtNallowShellResize,
+                                          True, XtNgeometry, static_cast<String>(nullptr), nullptr);
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
                       OverrideShellCallback, Handle(w));
 }
@@ -573,6 +571,15 @@ void CreateList(Widget w) {
         XmRemoveTabGroup(list);
     }
     XtManageChild(list);
+    if (!cb.static_list) {
+        // Ready to pop up from the start: realized once the list is made,
+        // when the shell's deferred layout gives it the list's size.  (Laid
+        // out in a realized shell, the scrolled window would ask for its
+        // width and its height in turn, and the shell then follow the two
+        // sizes the server reports back, the first one stale.)
+        XtRealizeWidget(cb.popup_shell);
+        SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
+    }
 
     XtPointer handle = Handle(w);
     XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, handle);

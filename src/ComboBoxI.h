@@ -267,6 +267,9 @@ void SetComboPopupWindowType(Widget shell);
 // Takes child's window out of Motif's table of Xft drawing state when child
 // is destroyed (Motif itself never does).
 void DropMotifDrawWithWidget(Widget child);
+// Called at each resize of the list: a realized list's resize enters its
+// window in Motif's table.
+void MotifMayHaveDraw(Widget list);
 
 // Match.cpp
 // The first position (1-based) of the list's items whose text in the default

@@ -19,7 +19,8 @@
 // one that drew.  Motif enters a window when its label draws (at an
 // exposure), when its list sets the clip of its lines (at a resize or a
 // drawing of items while realized) and when its text field draws with an
-// Xft font.
+// Xft font.  The list's resizes are told by the combo box, whose resize
+// method of the list runs them.
 
 #include "ComboBoxI.h"
 
@@ -27,6 +28,8 @@
 #include <Xm/TextF.h>
 
 #include <dlfcn.h>
+
+#include <unordered_map>
 
 namespace vok {
 
@@ -54,11 +57,18 @@ const MotifDrawTable &DrawTable() {
     return table;
 }
 
-// What the child's window did that may have entered it: owned by the
-// child's handlers, freed with the child.
-struct Drawn {
-    bool exposed = false;
-};
+// The children whose windows are dropped with them, and whether each may
+// have an entry by now; a child leaves at its destroy.
+std::unordered_map<Widget, bool> &Children() {
+    static auto *children = new std::unordered_map<Widget, bool>;
+    return *children;
+}
+
+void MayHaveEntryNow(Widget child) {
+    auto &children = Children();
+    if (auto found = children.find(child); found != children.end())
+        found->second = true;
+}
 
 // A text field draws in Motif's table only with an Xft font: one of its
 // font list, if it has any (it takes the first, unless a font set).
@@ -81,37 +91,40 @@ bool DrawsWithXft(Widget text) {
 }
 
 // The label and the list enter their windows at every exposure.
-void ExposeHandler(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+void ExposeHandler(Widget child, XtPointer, XEvent *event, Boolean *) {
     Guard("ExposeHandler", [&] {
         if (event->type == Expose || event->type == GraphicsExpose)
-            static_cast<Drawn *>(client_data)->exposed = true;
+            MayHaveEntryNow(child);
     });
 }
 
-// True when Motif may have an entry for the child's window.  A drop-down
-// list was laid out into its shell after it was realized (a resize), and a
-// list with items drew them if it was realized.
-bool MayHaveEntry(Widget child, const Drawn &drawn) {
+// True when Motif may have an entry for the child's window: a text field
+// with an Xft font; a label that was exposed; a list that was exposed or
+// resized while realized (MotifMayHaveDraw) or holds items (a realized list
+// draws the items it is given).
+bool MayHaveEntry(Widget child, bool noted) {
     if (!XtIsRealized(child))
         return false;
     if (XmIsTextField(child))
         return DrawsWithXft(child);
-    if (drawn.exposed || !XmIsList(child))
-        return drawn.exposed;
-    Widget holder = XtParent(XtParent(child)); // the scrolled window's parent
-    return (holder != nullptr && XtIsShell(holder)) || ItemCount(child) > 0;
+    return noted || (XmIsList(child) && ItemCount(child) > 0);
 }
 
-void DropDrawOnDestroy(Widget child, XtPointer client_data, XtPointer) {
+void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
     Guard("DropDrawOnDestroy", [&] {
-        std::unique_ptr<Drawn> drawn(static_cast<Drawn *>(client_data));
+        auto &children = Children();
+        const auto found = children.find(child);
+        if (found == children.end())
+            return;
+        const bool noted = found->second;
+        children.erase(found);
         const MotifDrawTable &table = DrawTable();
-        if (!table.drop || !MayHaveEntry(child, *drawn))
+        if (!MayHaveEntry(child, noted))
             return;
         Display *display = XtDisplay(child);
         Window window = XtWindow(child);
-        // A window that never drew gets an entry here only to lose it again;
-        // dropping one that has none would make Motif warn.
+        // A window that never drew would get an entry here only to lose it
+        // again; dropping one that has none would make Motif warn.
         if (void *draw = table.draw_of_window(display, window))
             table.drop(display, window, draw);
     });
@@ -122,10 +135,15 @@ void DropDrawOnDestroy(Widget child, XtPointer client_data, XtPointer) {
 void DropMotifDrawWithWidget(Widget child) {
     if (!DrawTable().drop)
         return;
-    auto drawn = std::make_unique<Drawn>();
+    Children().emplace(child, false);
     if (!XmIsTextField(child))
-        XtAddEventHandler(child, ExposureMask, False, ExposeHandler, drawn.get());
-    XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, drawn.release());
+        XtAddEventHandler(child, ExposureMask, False, ExposeHandler, nullptr);
+    XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, nullptr);
+}
+
+void MotifMayHaveDraw(Widget list) {
+    if (XtIsRealized(list))
+        MayHaveEntryNow(list);
 }
 
 } // namespace vok

@@ -506,11 +506,14 @@ TEST_F(MotifDrawTable, DestroyLooksUpOnlyWindowsThatDrew) {
         const char *what;
         Boolean static_list, show_label, editable;
         bool items, shown;
+        int visible = 0; // a visibleItemCount set once made: the list resized
     } cases[] = {
         {"drop-down list, never drawn", False, True, True, false, false},
         {"read-only drop-down list with items, never drawn", False, True, False, true, false},
         {"static list, never drawn", True, True, True, false, false},
         {"static list with items, never drawn", True, False, False, true, false},
+        {"drop-down list resized, never drawn", False, False, True, false, false, 3},
+        {"static list resized, never drawn", True, False, False, false, false, 2},
         {"drop-down list, drawn", False, True, True, true, true},
         {"static list with items, drawn", True, True, False, true, true},
         {"static list without label, drawn", True, False, True, false, true},
@@ -531,6 +534,12 @@ TEST_F(MotifDrawTable, DestroyLooksUpOnlyWindowsThatDrew) {
         if (c.items)
             combotest::AddItems(w, {"apple", "banana"});
         Pump();
+        if (c.visible != 0) {
+            const Dimension height = List(w)->core.height;
+            XtVaSetValues(w, XmNvisibleItemCount, c.visible, nullptr);
+            Pump();
+            ASSERT_NE(List(w)->core.height, height) << "the list was not resized";
+        }
         ASSERT_FALSE(c.shown ? !Viewable(w) : Viewable(w));
         std::vector<Window> windows;
         for (Widget child : {Text(w), List(w), Label(w)})
