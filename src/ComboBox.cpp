@@ -1,6 +1,7 @@
 // Vok combo box: class record, class initialization, creation of the
 // children, realize and destroy.
 
+#include "AbiLayout.h"
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
 
@@ -21,6 +22,26 @@
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
 static_assert(sizeof(VokComboBoxPart::dummy) == sizeof(XtArgVal));
+
+// The records of the installed headers keep the sizes that subclasses and
+// applications were compiled with (src/AbiLayout.h, from scripts/abi).
+#ifdef VOK_ABI_SIZE_VokComboBoxRec
+static_assert(sizeof(VokComboBoxRec) == VOK_ABI_SIZE_VokComboBoxRec,
+              "VokComboBoxRec changed size, which moves every subclass's part: give a new "
+              "field the place of reserved slots (ComboBoxP.h says how), then run "
+              "scripts/abi --update");
+static_assert(sizeof(VokComboBoxClassRec) == VOK_ABI_SIZE_VokComboBoxClassRec,
+              "VokComboBoxClassRec changed size: the class part grows through its "
+              "extension record; a new layout takes a new SONAME and scripts/abi --update");
+static_assert(sizeof(VokComboBoxSelectionCallbackStruct) ==
+                  VOK_ABI_SIZE_VokComboBoxSelectionCallbackStruct,
+              "a callback record changed size: applications read it as compiled; "
+              "run scripts/abi to see what changed, scripts/abi --update to record it");
+static_assert(sizeof(VokComboBoxSortingCallbackStruct) ==
+                  VOK_ABI_SIZE_VokComboBoxSortingCallbackStruct,
+              "a callback record changed size: applications read it as compiled; "
+              "run scripts/abi to see what changed, scripts/abi --update to record it");
+#endif
 
 namespace vok {
 
