@@ -329,7 +329,19 @@ XtResource resources[] = {
 #undef dummy_offset
 #undef offset
 
-static_assert(XtNumber(resources) == 55);
+// A resource added to this table is documented and used in several places
+// more, which the test resource_docs_test compares with this table: its
+// name and class in <Vok/ComboBox.h> (macros and the comment at the top),
+// VokComboBox(3) (the table of new resources, or of the children's, and a
+// paragraph), doc/VokComboBox.md, include/uil/Vok.uil and the fuzz target's
+// names (tests/fuzz/combobox_resources_fuzz.cpp, resources.dict).  A
+// field for it goes into VokComboBoxPart in place of reserved slots
+// (ComboBoxP.h says how); a child's resource needs a row in Mirror.cpp's
+// MirroredResources, and in Prefetch.cpp's table when resource files may
+// give it.  Then count it here.
+static_assert(XtNumber(resources) == 55,
+              "the combo box's resource table changed: update its documentation and the "
+              "places listed above this assertion, then the count");
 
 // XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
 // proposal of a size, counts the lines that fit into the proposed height by
