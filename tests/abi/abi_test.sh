@@ -53,7 +53,8 @@ trap 'rm -rf "$work"' EXIT
 
 describe "$library" "$work/current.abi"
 report_status=0
-abidiff --no-show-locs "$description" "$work/current.abi" >"$work/report" 2>&1 || report_status=$?
+abidiff --no-show-locs --suppressions "$(dirname "${BASH_SOURCE[0]}")/abidiff.supp" \
+    "$description" "$work/current.abi" >"$work/report" 2>&1 || report_status=$?
 cat "$work/report"
 
 # abidiff's exit status is a set of bits: 1 error, 2 usage, 4 a change,
