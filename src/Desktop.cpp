@@ -1,9 +1,11 @@
-// Vok combo box on today's desktops: the monitor a combo box stands on, so
-// that its drop-down list opens where the user can see it, and the window
-// type its list's shell announces to compositing managers.
+// Vok combo box on today's desktops: where a combo box stands on the root
+// window and on which monitor, so that its drop-down list opens where the
+// user can see it, and the window type its list's shell announces to
+// compositing managers.
 
 #include "ComboBoxI.h"
 
+#include <X11/ShellP.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>
 
@@ -33,6 +35,45 @@ long long GapSquared(const RootArea &a, const RootArea &b) {
 }
 
 } // namespace
+
+RootArea RootAreaOf(Widget w, const XEvent *event) {
+    const int width = w->core.width, height = w->core.height;
+    // A click in one of the widget's windows: the server said where in the
+    // window and where on the root it happened.
+    if (event && (event->type == ButtonPress || event->type == ButtonRelease)) {
+        const XButtonEvent &click = event->xbutton;
+        Widget at = XtWindowToWidget(XtDisplay(w), click.window);
+        if (!click.send_event && click.same_screen && at && click.x >= 0 && click.y >= 0 &&
+            click.x < at->core.width && click.y < at->core.height) {
+            int x = click.x_root - click.x, y = click.y_root - click.y;
+            for (; at && at != w && !XtIsShell(at); at = XtParent(at)) {
+                x -= at->core.x + at->core.border_width;
+                y -= at->core.y + at->core.border_width;
+            }
+            if (at == w)
+                return {x, y, width, height};
+        }
+    }
+    // Asked of the server: Xt keeps the top-level window's position from
+    // the last ConfigureNotify or its own last question, and a window
+    // manager that moves its frame without the synthetic ConfigureNotify
+    // (weston's for Xwayland) leaves that behind for good.
+    if (XtIsRealized(w)) {
+        Window child = None;
+        int x = 0, y = 0;
+        if (XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0,
+                                  0, &x, &y, &child))
+            return {x, y, width, height};
+    }
+    Position x = 0, y = 0;
+    XtTranslateCoords(w, 0, 0, &x, &y);
+    return {x, y, width, height};
+}
+
+void ForgetShellPosition(Widget shell) {
+    if (shell && XtIsShell(shell))
+        reinterpret_cast<ShellWidget>(shell)->shell.client_specified &= ~_XtShellPositionValid;
+}
 
 RootArea MonitorOf(Widget w, const RootArea &box) {
     Display *dpy = XtDisplay(w);
