@@ -68,6 +68,7 @@ std::vector<Head> &RequestedHeads() {
     return heads;
 }
 bool g_session_open = false;
+bool g_weston = false;
 } // namespace
 
 Session &Session::Get() {
@@ -83,13 +84,23 @@ void Session::UseHeads(std::vector<Head> heads) {
     RequestedHeads() = std::move(heads);
 }
 
+void Session::UseWeston() {
+    if (g_session_open && !g_weston) {
+        std::fprintf(stderr, "voktest: the session is open already, on another server\n");
+        std::exit(2);
+    }
+    g_weston = true;
+}
+
 Session::Session() {
     g_session_open = true;
     // Destroyed in the reverse order: the nested server before its host.
     static std::unique_ptr<PrivateXvfb> server;
     static std::unique_ptr<PrivateXephyr> nested;
+    static std::unique_ptr<PrivateWeston> weston;
     heads_ = RequestedHeads();
-    if (const char *named = std::getenv("VOK_TEST_HEADS"); heads_.empty() && named && *named) {
+    if (const char *named = std::getenv("VOK_TEST_HEADS");
+        heads_.empty() && named && *named && !g_weston) {
         heads_ = ParseHeads(named);
         if (heads_.empty()) {
             std::fprintf(stderr, "voktest: VOK_TEST_HEADS=%s is not WxH+X+Y,...\n", named);
@@ -99,6 +110,17 @@ Session::Session() {
     const char *own = std::getenv("VOK_TEST_DISPLAY"); // run on a given server instead
     if (own && *own) {
         display_name_ = own;
+    } else if (g_weston) {
+        if (!heads_.empty()) {
+            std::fprintf(stderr, "voktest: weston runs with one monitor here\n");
+            std::exit(2);
+        }
+        weston = std::make_unique<PrivateWeston>();
+        display_name_ = weston->name();
+        if (display_name_.empty()) {
+            std::fprintf(stderr, "voktest: weston did not start\n");
+            std::exit(2);
+        }
     } else {
         server = std::make_unique<PrivateXvfb>();
         display_name_ = server->name();

@@ -79,6 +79,9 @@ public:
     // environment names heads in VOK_TEST_HEADS ("960x1080+0+0,960x700+960+200").
     // Naming other heads once the session is open ends the program.
     static void UseHeads(std::vector<Head> heads);
+    // The session's server is Xwayland under a headless weston (see
+    // PrivateWeston), named before the session opens, without heads.
+    static void UseWeston();
     const std::vector<Head> &heads() const { return heads_; }
 
     Display *display() const { return display_; }
