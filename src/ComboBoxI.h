@@ -263,8 +263,10 @@ struct RootArea {
 // with one round trip.
 RootArea RootAreaOf(Widget w, const XEvent *event = nullptr);
 // Makes Xt ask the server at its next question for the position of `shell`
-// on the root, instead of answering from the position it last learned.
-void ForgetShellPosition(Widget shell);
+// (the shell of `w`) on the root, when what Xt last learned is not where
+// `click` (in a window of `w`'s) says `w` is, or when there is no click to
+// go by.
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click);
 // The part of the screen that the drop-down list is kept in: the monitor
 // (Xinerama head) that holds the largest part of `box`, the combo box's own
 // area; the whole screen of `w` with a single monitor or without Xinerama.

@@ -169,16 +169,14 @@ Window GetDecorationWindow(Widget w) {
 namespace {
 
 // Sizes and places the shown list's shell below the text field (above it
-// when the monitor has no room below), where the X server has the combo box
-// (`event`, the click that shows the list, tells it).  False when there is
-// nothing to place.
-bool PlaceDropDownShell(Widget w, const XEvent *event = nullptr) {
+// when the monitor has no room below), for the combo box at `box` on the
+// root.  False when there is nothing to place.
+bool PlaceDropDownShell(Widget w, const RootArea &box) {
     VokComboBoxPart &cb = Part(w);
     if (!cb.list_visible || cb.static_list)
         return false;
 
     // The left end of the row just below the combo box, on the root window.
-    const RootArea box = RootAreaOf(w, event);
     const int rx = box.x, ry = box.y + box.height;
     CheckDropDownOffset(w);
 
@@ -215,7 +213,8 @@ bool PlaceDropDownShell(Widget w, const XEvent *event = nullptr) {
 
 void DoDropDownLayout(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    if (!PlaceDropDownShell(w) || !XtIsRealized(w))
+    if (!cb.list_visible || cb.static_list || !PlaceDropDownShell(w, RootAreaOf(w)) ||
+        !XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
@@ -242,8 +241,12 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         // window, so a restack just above the frame now would be undone
         // at once.  Its round trips (the walk up to the frame, the syncs of
         // the restack) would only delay the list.
+        // Where the server has the box, asked before the list's own
+        // requests queue up (`event`, the click that shows the list, may
+        // tell it without asking).
+        const RootArea box = RootAreaOf(w, event);
         RefitDropDownList(w);
-        PlaceDropDownShell(w, event);
+        PlaceDropDownShell(w, box);
         if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
@@ -360,8 +363,8 @@ void ArrowCallback(Widget, XtPointer client_data, XtPointer call_data) {
         case XmCR_ARM:
             // The arrow decides at the release whether it was clicked, from
             // Xt's idea of where it is on the root, which a window manager
-            // may have left behind: Xt asks the server anew.
-            ForgetShellPosition(cb.ancestor_shell);
+            // may have left behind: then Xt asks the server anew.
+            CorrectXtPosition(w, cb.ancestor_shell, data->event);
             FocusTextField(cb);
             if (!life.Alive())
                 break;
