@@ -34,10 +34,6 @@ long long GapSquared(const RootArea &a, const RootArea &b) {
     return dx * dx + dy * dy;
 }
 
-} // namespace
-
-namespace {
-
 // The area of `w` on the root from a click in one of its windows: the
 // server said where in the window and where on the root it happened.
 // False when `event` is no such click (or a sent one, which may say

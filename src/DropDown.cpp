@@ -241,9 +241,10 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         // window, so a restack just above the frame now would be undone
         // at once.  Its round trips (the walk up to the frame, the syncs of
         // the restack) would only delay the list.
-        // Where the server has the box, asked before the list's own
-        // requests queue up (`event`, the click that shows the list, may
-        // tell it without asking).
+        //
+        // The box's place is asked of the server before the list's own
+        // requests queue up; the click that shows the list tells it
+        // without asking.
         const RootArea box = RootAreaOf(w, event);
         RefitDropDownList(w);
         PlaceDropDownShell(w, box);
