@@ -568,13 +568,23 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
+    // The list's window is a child of the root, like the combo box's shell:
+    // it takes that shell's visual, which need not be the root's (a window
+    // of the root's visual with the box's depth and colormap would be
+    // refused), and the box's depth and colormap, in which the list's
+    // colours are allocated.
+    Visual *visual = nullptr;
+    XtVaGetValues(NearestShell(w), XtNvisual, &visual, nullptr);
     // No geometry and no size: the shell is the combo box's to size and
     // place (it takes the list's size when it is realized, CreateList), and
     // a loose geometry entry in the resource database reaches every shell
     // (one of no size would end the application when the shell is realized).
-    cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass, w, XtNwidth,
-                                          0, XtNheight, 0, XtNborderWidth, 0, XtNallowShellResize,
-                                          True, XtNgeometry, static_cast<String>(nullptr), nullptr);
+    cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
+                                          w, XtNvisual, visual, XtNdepth, w->core.depth,
+                                          XtNcolormap, w->core.colormap, XtNwidth, 0,
+                                          XtNheight, 0, XtNborderWidth, 0,
+                                          XtNallowShellResize, True, XtNgeometry,
+                                          static_cast<String>(nullptr), nullptr);
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
                       OverrideShellCallback, Handle(w));
 }

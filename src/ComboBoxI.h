@@ -32,7 +32,8 @@
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
-//   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Desktop.cpp    where a combo box is on the root and on which monitor, the
+//                  list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
@@ -276,6 +277,16 @@ bool UpdateComboBox(Widget w, int pos, Boolean reselect);
 struct RootArea {
     int x, y, width, height;
 };
+// The area of a widget on the root window, its border left out, as the X
+// server has it once the widget is realized: from `event` when that is a
+// button event the server reported in a window of the widget's, otherwise
+// with one round trip.
+RootArea RootAreaOf(Widget w, const XEvent *event = nullptr);
+// Makes Xt ask the server at its next question for the position of `shell`
+// (the shell of `w`) on the root, when what Xt last learned is not where
+// `click` (in a window of `w`'s) says `w` is, or when there is no click to
+// go by.
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click);
 // The part of the screen that the drop-down list is kept in: the monitor
 // (Xinerama head) that holds the largest part of `box`, the combo box's own
 // area; the whole screen of `w` with a single monitor or without Xinerama.
