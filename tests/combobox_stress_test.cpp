@@ -1982,6 +1982,11 @@ struct Stress : voktest::XTestCase {
             if (resize)
                 os << " size " << w << "x" << h;
             Note(os.str());
+            // A window moved to where it is tells nobody: the lists stay as
+            // they are (a list that asked for a size of its own while up
+            // keeps it).
+            const voktest::Rect at = voktest::WindowGeometry(shell);
+            const bool moves = at.x != x || at.y != y || (resize && (at.width != w || at.height != h));
             RunStep(
                 [&](Expect &) {
                     if (resize)
@@ -1989,7 +1994,7 @@ struct Stress : voktest::XTestCase {
                     else
                         XMoveWindow(dpy(), XtWindow(shell), x, y);
                     for (Box &box : boxes)
-                        box.placed = true;
+                        box.placed = box.placed || moves;
                     Pump();
                 },
                 true);
