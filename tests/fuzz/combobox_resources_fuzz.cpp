@@ -44,6 +44,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -529,10 +530,31 @@ bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
     return false;
 }
 
+// A highlight thickness of 32768 pixels or more makes XmList's highlight GC
+// a line width the server refuses (BadValue on X_CreateGC, plain XmList
+// with "*list.highlightThickness: 32768"): such values, and any the
+// toolkit's conversion could wrap there, stay out.
+bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    if (!Named(quarks[n - 1], "highlightThickness") &&
+        !Named(quarks[n - 1], "HighlightThickness"))
+        return false;
+    if (!value.addr)
+        return false;
+    const std::string text(value.addr, strnlen(value.addr, value.size));
+    char *end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 0);
+    return end == text.c_str() || errno != 0 || number < 0 || number > 32767;
+}
+
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
-        !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value))
+        !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value) &&
+        !HighlightEntry(quarks, *value))
         XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
                         value);
     return False; // on to the next entry
