@@ -464,6 +464,9 @@ TEST_F(MotifComboBox, ReturnReportsTheTypedText) {
         ShowShell();
         FocusShell();
         ClickText(c);
+        // Motif's editable box may report the text its creation showed as
+        // the focus arrives; Vok's reports choices only.
+        TakeChosen();
         XmTextFieldSetString(TextField(c), const_cast<char *>(""));
         TypeText("kiwi");
         PressKey(XK_Return);
@@ -613,6 +616,8 @@ TEST_F(MotifComboBox, TypedTextIsChosenByReturn) {
     TypeText("erry");
     EXPECT_EQ(SelectedPosition(c), 4);
     EXPECT_EQ(TakeChosen(), std::vector<Chosen>{});
+    // With the pointer elsewhere, as it is once the user moves on.
+    MovePointer(board, 200, 200);
     PressKey(XK_Return);
     EXPECT_EQ(TakeChosen(), (std::vector<Chosen>{{XmCR_SELECT, true, "cherry", 3}}));
     EXPECT_EQ(SelectedPosition(c), 3);
