@@ -4,10 +4,10 @@
 // XmCreateComboBox, also where the code was written for Motif's XmComboBox.
 // This unit gives such code what it relies on: Motif's resources translated
 // into the combo box's own at creation, set-values and get-values (through
-// one entry each), Motif's behaviour for boxes created with comboBoxType or
-// positionMode, and the five XmComboBox functions, which hand any widget
-// that is not a Vok combo box on to the next definition of their name
-// (libXm's).
+// one entry each), Motif's behaviour and widths for boxes created with
+// comboBoxType or positionMode, and the five XmComboBox functions, which
+// hand any widget that is not a Vok combo box on to the next definition of
+// their name (libXm's).
 //
 // Motif's resources are no rows of the class's resource list, whose
 // defaults they would change: creation fetches them with

@@ -5,8 +5,8 @@
 // (comboBoxType, positionMode, selectedPosition, selectedItem, textField,
 // list, renderTable, matchBehavior, arrowSize, arrowSpacing,
 // highlightThickness) into the combo box's own, and switches on Motif's
-// behaviour for boxes created with comboBoxType or positionMode (in the
-// creation arguments or a resource file): such a box was written for
+// behaviour and widths for boxes created with comboBoxType or positionMode
+// (in the creation arguments or a resource file): such a box was written for
 // Motif's combo box.  It also holds the five XmComboBox functions.
 #pragma once
 
