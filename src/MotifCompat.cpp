@@ -465,15 +465,17 @@ int MotifPreferredWidth(Widget w, const XtWidgetGeometry &text) {
     auto *lw = reinterpret_cast<XmListWidget>(cb.list_ctrl);
     XtWidgetGeometry list{};
     XtQueryGeometry(cb.list_ctrl, nullptr, &list);
-    int list_width = list.width - 2 * (lw->primitive.shadow_thickness + lw->list.HighlightThickness);
+    const int frame_of_list = lw->primitive.shadow_thickness + lw->list.HighlightThickness;
+    int list_width = list.width - 2 * frame_of_list;
     if (!cb.editable)
         list_width += 2 * kMotifReadOnlyListHighlight;
     // With the vertical scroll bar beside it, without the scrolled window's
     // spacing (Motif's is 0).
-    if (Widget bar = reinterpret_cast<Widget>(lw->list.vScrollBar); bar && XtIsManaged(bar))
-        list_width += bar->core.width + 2 * (bar->core.border_width +
-                                             reinterpret_cast<XmPrimitiveWidget>(bar)
-                                                 ->primitive.highlight_thickness);
+    XmScrollBarWidget bar = lw->list.vScrollBar;
+    if (bar && XtIsManaged(reinterpret_cast<Widget>(bar))) {
+        const int around = bar->core.border_width + bar->primitive.highlight_thickness;
+        list_width += bar->core.width + 2 * around;
+    }
 
     const int frame = cb.motif_margin_width + cb.highlight_thickness + cb.motif_shadow_thickness;
     const int width = std::max(text_width, list_width) + 2 * frame;

@@ -155,17 +155,23 @@ TEST_F(ComboBoxMotifResources, GivenLayoutResourcesAndVokBoxesKeepVokLayout) {
     struct Case {
         const char *name;
         combotest::Resources resources;
-        int rows;     // the list's visible item count
-        int left;     // the list's shell right of the box's left edge; -1: the arrow's width
-        int spacing;  // the list's scrolled window's spacing
+        int rows;    // the list's visible item count
+        int left;    // the list's shell right of the box's left edge; -1: the arrow's width
+        int spacing; // the list's scrolled window's spacing
     };
     const Case cases[] = {
         {"Vok's own", {}, 8, -1, 4},
         {"Vok's own, given rows", {{XmNvisibleItemCount, 4}}, 4, -1, 4},
-        {"written for Motif's, given rows", {{XmNcomboBoxType, XmDROP_DOWN_LIST},
-                                             {XmNvisibleItemCount, 4}}, 4, 3, 0},
-        {"written for Motif's, given an offset", {{XmNcomboBoxType, XmDROP_DOWN_LIST},
-                                                  {XmNdropDownOffset, 30}}, 10, 30, 4},
+        {"written for Motif's, given rows",
+         {{XmNcomboBoxType, XmDROP_DOWN_LIST}, {XmNvisibleItemCount, 4}},
+         4,
+         3,
+         0},
+        {"written for Motif's, given an offset",
+         {{XmNcomboBoxType, XmDROP_DOWN_LIST}, {XmNdropDownOffset, 30}},
+         10,
+         30,
+         4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -767,41 +767,42 @@ TEST_F(MotifComboBox, FirstLettersOnlyWhileTheListIsOpen) {
 
 // --- Widths and rows where the program gives none
 
-const char *const kZoom[] = {"1600%", "1200%", "800%", "600%", "400%", "200%", "150%",  "125%",
-                             "100%",  "50%",   "25%",  "12.5%", "fit page", "fit width", "fit height"};
+const char *const kZoom[] = {"1600%", "1200%", "800%",     "600%",      "400%",
+                             "200%",  "150%",  "125%",     "100%",      "50%",
+                             "25%",   "12.5%", "fit page", "fit width", "fit height"};
 const char *const kShort[] = {"a", "bb", "c"};
 const char *const kLong[] = {"one", "an item as long as a sentence", "two"};
 
 struct LayoutCase {
     const char *name;
     unsigned char type;
-    short columns; // 0: not given
+    short columns;    // 0: not given
     const char *font; // nullptr: the default
     const char *const *items;
     int count;
-    bool no_margins; // marginWidth and marginHeight 0, as xpdf gives its zoom box
+    bool no_margins;     // marginWidth and marginHeight 0, as xpdf gives its zoom box
     Dimension width = 0; // given by the program; 0: not given
 };
 
 // What a box's layout gives, measured from X and the widgets.
 struct Layout {
-    int box = 0, text = 0, list = 0; // widths
-    int list_left = 0;               // the list's window, right of the box's left edge
-    int list_right = 0;              // the right edge of its scrolled window, likewise
-    int rows = 0;                    // the list's visible item count
+    int box = 0, text = 0, list = 0;           // widths
+    int list_left = 0;                         // the list's window, right of the box's left edge
+    int list_right = 0;                        // the right edge of its scrolled window, likewise
+    int rows = 0;                              // the list's visible item count
     bool fits_text = false, fits_list = false; // the widest item, without clipping
 };
 std::ostream &operator<<(std::ostream &os, const Layout &l) {
     return os << "{box " << l.box << " text " << l.text << " list " << l.list << " left "
-              << l.list_left << " right " << l.list_right << " rows " << l.rows << " fits " << l.fits_text << l.fits_list
-              << "}";
+              << l.list_left << " right " << l.list_right << " rows " << l.rows << " fits "
+              << l.fits_text << l.fits_list << "}";
 }
 
 int RootX(Widget w) {
     Window child;
     int x = 0, y = 0;
-    XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, &x,
-                          &y, &child);
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, &x, &y,
+                          &child);
     return x;
 }
 
@@ -845,8 +846,8 @@ TEST_F(MotifComboBox, WidthsAndRowsAsMotifLaysThemOut) {
             Arg rargs[2];
             XtSetArg(rargs[0], XmNfontName, t.font);
             XtSetArg(rargs[1], XmNfontType, XmFONT_IS_FONT);
-            XmRendition r = XmRenditionCreate(board, const_cast<char *>(XmFONTLIST_DEFAULT_TAG),
-                                              rargs, 2);
+            XmRendition r =
+                XmRenditionCreate(board, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), rargs, 2);
             table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
             XmRenditionFree(r);
         }
