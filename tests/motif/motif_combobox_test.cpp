@@ -601,6 +601,9 @@ TEST_F(MotifComboBox, TypedTextIsChosenByReturn) {
     ShowShell();
     FocusShell();
     ClickText(c);
+    // Motif's editable box may report the text its creation showed as the
+    // focus arrives; Vok's reports choices only.
+    TakeChosen();
     XmTextFieldSetString(TextField(c), const_cast<char *>(""));
     TypeText("ch");
     EXPECT_EQ(SelectedPosition(c), 4);
