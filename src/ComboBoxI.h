@@ -66,6 +66,9 @@ public:
     Liveness(const Liveness &) = delete;
     Liveness &operator=(const Liveness &) = delete;
     bool Alive() const;
+    // Whether the record may still be read and written: also while the
+    // widget is being destroyed, until its destroy method ran.
+    bool Readable() const;
 
 private:
     Widget w_;
@@ -241,6 +244,10 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Deletes the item at pos, 1 to the list's count, also from a list holding
+// a NULL item (which XmListDeletePos would drop too, leaving a string twice
+// in the list's table).
+void DeleteListPos(Widget list, int pos);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
 // sortingCallback list when it has callbacks.  1 for an empty list; 0 when
