@@ -241,6 +241,31 @@ public:
     std::function<void()> event_call_;
 };
 
+// The texts of the list's items, in order.
+std::vector<std::string> ItemTexts(Widget w) {
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        char *text = nullptr;
+        XmStringGetLtoR(items[i], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
+        out.push_back(text ? text : "");
+        XtFree(text);
+    }
+    return out;
+}
+
+// An `after` for the dying box: the combo box changes its text no more.
+// (Typed text is another matter: the text field itself goes on applying a
+// key that a callback destroyed the box in.)
+void WatchText(Widget w) {
+    XtAddCallback(
+        Text(w), XmNvalueChangedCallback,
+        [](Widget, XtPointer, XtPointer) { ADD_FAILURE() << "the dying box changed its text"; },
+        nullptr);
+}
+
 // A compound string of text for the length of one call.
 template <typename Call>
 void WithString(const char *text, Call &&call) {
@@ -562,7 +587,8 @@ TEST_F(CallOutsTable, InsideDispatch) {
                      XtVaSetValues(w, XmNselectedPosition, 1, XmNselectedItem, s, nullptr);
                  });
              });
-         }},
+         },
+         1, false, WatchText},
         {"selected position: the text change", kValueChanged, kMotifEditable, false,
          [](CallOuts &t, Widget w) {
              static_cast<CallOutsTable &>(t).FromEvent(
@@ -575,39 +601,28 @@ TEST_F(CallOutsTable, InsideDispatch) {
                  Text(w), XtParseTranslationTable(
                               "<Key>F5: ComboBox-Manager(down) ComboBox-Manager(down)"));
              static_cast<CallOutsTable &>(t).Key(XK_F5);
-         }},
+         },
+         1, false, WatchText},
         // Motif's five functions on the dying box are refused quietly:
         // neither libXm's nor the combo box's code runs.
         {"Motif's functions on the dying box", kSelection, kMotifEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, false,
          [](Widget w) {
-             const int count = static_cast<int>(Get(List(w), XmNitemCount));
-             WithString("apple", [w](XmString s) {
+             const std::vector<std::string> items = ItemTexts(w);
+             const std::string text = TextOf(w);
+             WithString("damson", [w](XmString s) {
                  XmComboBoxAddItem(w, s, 0, False);
                  XmComboBoxSelectItem(w, s);
                  XmComboBoxSetItem(w, s);
              });
              XmComboBoxDeletePos(w, 1);
+             XmListSelectPos(List(w), 2, False);
              XmComboBoxUpdate(w);
-             EXPECT_EQ(Get(List(w), XmNitemCount), count);
+             EXPECT_EQ(ItemTexts(w), items);
+             EXPECT_EQ(TextOf(w), text);
          }},
     };
     Run(cases);
-}
-
-// The texts of the list's items, in order.
-std::vector<std::string> ItemTexts(Widget w) {
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char *text = nullptr;
-        XmStringGetLtoR(items[i], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
-        out.push_back(text ? text : "");
-        XtFree(text);
-    }
-    return out;
 }
 
 // Whether the list holds the string itself (not an equal one).
