@@ -250,8 +250,10 @@ int FirstSelectedPos(Widget list);
 void DeleteListPos(Widget list, int pos);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
-// sortingCallback list when it has callbacks.  1 for an empty list; 0 when
-// a sortingCallback destroyed the combo box.
+// sortingCallback list when it has callbacks, reading the list again after
+// each call (a callback may change it).  A position of the list as the
+// callbacks left it: 1 for an empty list; 0 when a sortingCallback destroyed
+// the combo box.
 int FindSortedItemPos(Widget w, XmString item);
 // Brings the selection and (in a read-only combo box) the text field back in
 // step after the list changed.  With reselect, a position that the list
