@@ -1,17 +1,39 @@
 // Vok combo box: what the combo box's units share.  Never installed.
 //
+// The Xt methods of the class record (ComboBox.cpp) and the unit of each:
+//   class_initialize  ClassInit        ComboBox.cpp   (XmList's geometry hooks, the
+//                                                      children's translations)
+//   initialize        Initialize       ComboBox.cpp   (the children; MotifCompat.cpp's
+//                                                      MotifInitialize and Prefetch.cpp's
+//                                                      InitMirrorResources take part)
+//   realize           Realize          ComboBox.cpp
+//   destroy           Destroy          ComboBox.cpp
+//   resize            Resize           Geometry.cpp
+//   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources too)
+//   get_values_hook   GetValuesAlmost  Mirror.cpp     (all of it)
+//   query_geometry    QueryGeometry    Geometry.cpp
+//   geometry_manager  GeometryManager  Geometry.cpp
+//   the rest (expose, accept_focus, change_managed, set_values_almost, ...)
+//   none or inherited from XmManager.
+//
 // Each unit owns one subsystem:
-//   ComboBox.cpp   class record, class initialization, creation, realize, destroy
+//   ComboBox.cpp   class record, resource table, class initialization,
+//                  creation of the children, realize, destroy; liveness of
+//                  the widget across call-outs (Liveness, CallOut, Handle)
 //   Geometry.cpp   preferred size, layout, the three geometry methods
-//   DropDown.cpp   popping the list up and down, focus tracking
+//   DropDown.cpp   popping the list up and down, its placement below the
+//                  text field and its stacking above the window manager's
+//                  frame, focus tracking and the shells' event handlers
 //   Selection.cpp  list selections into the text field and to the application
 //   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
-//   Mirror.cpp     forwarding of the children's resources, colours
+//   Mirror.cpp     the set-values method and the get-values hook: forwarding
+//                  of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
-//   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Desktop.cpp    where a combo box is on the root and on which monitor, the
+//                  list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
@@ -265,6 +287,16 @@ bool UpdateComboBox(Widget w, int pos, Boolean reselect);
 struct RootArea {
     int x, y, width, height;
 };
+// The area of a widget on the root window, its border left out, as the X
+// server has it once the widget is realized: from `event` when that is a
+// button event the server reported in a window of the widget's, otherwise
+// with one round trip.
+RootArea RootAreaOf(Widget w, const XEvent *event = nullptr);
+// Makes Xt ask the server at its next question for the position of `shell`
+// (the shell of `w`) on the root, when what Xt last learned is not where
+// `click` (in a window of `w`'s) says `w` is, or when there is no click to
+// go by.
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click);
 // The part of the screen that the drop-down list is kept in: the monitor
 // (Xinerama head) that holds the largest part of `box`, the combo box's own
 // area; the whole screen of `w` with a single monitor or without Xinerama.
