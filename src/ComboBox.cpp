@@ -82,6 +82,8 @@ bool Liveness::Alive() const {
     return token_ && token_->alive && !w_->core.being_destroyed;
 }
 
+bool Liveness::Readable() const { return token_ && token_->alive; }
+
 bool CallOut(Widget w, const char *name, XtPointer call_data) {
     Liveness life(w);
     XtCallCallbacks(w, const_cast<String>(name), call_data);

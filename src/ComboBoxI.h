@@ -88,6 +88,9 @@ public:
     Liveness(const Liveness &) = delete;
     Liveness &operator=(const Liveness &) = delete;
     bool Alive() const;
+    // Whether the record may still be read and written: also while the
+    // widget is being destroyed, until its destroy method ran.
+    bool Readable() const;
 
 private:
     Widget w_;
@@ -263,10 +266,16 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Deletes the item at pos, 1 to the list's count, also from a list holding
+// a NULL item (which XmListDeletePos would drop too, leaving a string twice
+// in the list's table).
+void DeleteListPos(Widget list, int pos);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
-// sortingCallback list when it has callbacks.  1 for an empty list; 0 when
-// a sortingCallback destroyed the combo box.
+// sortingCallback list when it has callbacks, reading the list again after
+// each call (a callback may change it).  A position of the list as the
+// callbacks left it: 1 for an empty list; 0 when a sortingCallback destroyed
+// the combo box.
 int FindSortedItemPos(Widget w, XmString item);
 // Brings the selection and (in a read-only combo box) the text field back in
 // step after the list changed.  With reselect, a position that the list
