@@ -607,6 +607,9 @@ void CreateList(Widget w) {
 
     Widget list = cb.list_ctrl;
     Widget scrolled = XtParent(list);
+    // Motif's list has its scroll bar right beside it.
+    if (cb.motif_layout)
+        XtVaSetValues(scrolled, XmNspacing, 0, nullptr);
     if (!cb.static_list) {
         XtVaSetValues(list, XmNtraversalOn, False, nullptr);
         XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
@@ -705,6 +708,9 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
             cb.convert_insensitive_pixmap = cb.label_insensitive_pixmap != None;
         }
 
+        // A box written for Motif's is measured with its fonts.
+        if (cb.motif_mode)
+            ShareFontList(w);
         Dimension width = 0, height = 0, text_width = 0, label_width = 0;
         DefaultGeometry(w, &width, &height, &text_width, &label_width);
         if (w->core.width == 0)
@@ -712,7 +718,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         if (w->core.height == 0)
             w->core.height = height;
 
-        ShareFontList(w);
+        if (!cb.motif_mode)
+            ShareFontList(w);
 
         cb.list_visible = False;
         cb.ignore_focus_out = False;

@@ -37,7 +37,8 @@
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
-//                  written for Motif's combo box (MotifCompatI.h)
+//                  written for Motif's combo box, and Motif's behaviour and
+//                  widths on the boxes they make (MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
 #pragma once
