@@ -2,6 +2,8 @@
 //
 // Each unit owns one subsystem:
 //   ComboBox.cpp   class record, class initialization, creation, realize, destroy
+//   List.cpp       the list's own class below XmList (its answers to geometry
+//                  queries and resizes), its scrolled window
 //   Geometry.cpp   preferred size, layout, the three geometry methods
 //   DropDown.cpp   popping the list up and down, focus tracking
 //   Selection.cpp  list selections into the text field and to the application
@@ -91,6 +93,12 @@ bool IsComboBox(Widget w, const char *function);
 // Warns that function refused an argument: what says which and why.
 void WarnArgument(Widget w, const char *function, const char *what);
 
+// List.cpp
+// The combo box's list and its scrolled window "listSW" in parent, made as
+// XmCreateScrolledList makes a list "list" with these arguments; the list
+// is of the combo box's own class below XmList, unmanaged.
+Widget CreateComboBoxList(Widget parent, ArgList args, Cardinal num_args);
+WidgetClass ComboBoxListClass();
 // A drop-down list sized while its lines had no height (only empty items)
 // takes the height of the count of lines it was asked for once they have
 // one.
