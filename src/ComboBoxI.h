@@ -103,6 +103,12 @@ WidgetClass ComboBoxListClass();
 // takes the height of the count of lines it was asked for once they have
 // one.
 void RefitDropDownList(Widget w);
+// XmListReplaceItemsPos or XmListReplaceItemsPosUnselected on the combo
+// box's list; where items with a height replace lines of no height, the
+// list asks for its size again, as XmList does when its tallest line
+// changes.
+void ReplaceListItemsPos(Widget w, void (*replace)(Widget, XmString *, int, int),
+                         XmString *items, int item_count, int position);
 
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);

@@ -55,9 +55,9 @@ bool OnlyItemsWithoutHeight(const XmListPart &lp) {
     return true;
 }
 
-// True when the extents XmList keeps of its items give a line pitch of 0.
-bool KeptPitchIsZero(const XmListPart &lp) {
-    if (lp.spacing != 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
+// True when the extents XmList keeps of its items give its lines no height.
+bool KeptLinesHaveNoHeight(const XmListPart &lp) {
+    if (lp.itemCount <= 0 || lp.InternalList == nullptr)
         return false;
     for (int i = 0; i < lp.itemCount; ++i)
         if (lp.InternalList[i] != nullptr && lp.InternalList[i]->height != 0)
@@ -95,12 +95,12 @@ bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
            lp.ScrollBarDisplayPolicy == XmAS_NEEDED && OnlyItemsWithoutHeight(lp);
 }
 
-// The query itself counts with the heights XmList keeps of its items, and
+// The query itself counts with the extents XmList keeps of its items, and
 // XmListReplaceItemsPos keeps the old ones of items replaced while nothing
-// is selected: a list of empty items that one with a height replaced still
-// has a pitch of 0 there.  Before any query (the preferred size too) those
-// kept extents are taken afresh from the items whenever none of them has a
-// height.
+// is selected: a list of empty items that items with a height replaced
+// still has lines of no height there (a pitch of 0, or of the spacing
+// alone).  Before any query (the preferred size too) those kept extents are
+// taken afresh from the items whenever none of them has a height.
 XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
                                    XtWidgetGeometry *preferred) {
     const XtGeometryHandler query = xmListWidgetClass->core_class.query_geometry;
@@ -111,7 +111,7 @@ XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
     XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
     const int last_set = lp.LastSetVizCount;
     Guard("ListQueryGeometry", [&] {
-        if (KeptPitchIsZero(lp))
+        if (KeptLinesHaveNoHeight(lp))
             RemeasureItems(lp);
         if (!CountsEndlessly(list, proposed))
             return;
@@ -277,7 +277,7 @@ void RefitDropDownList(Widget w) {
         return;
     Dimension line = lp.MaxItemHeight;
     if (line == 0) {
-        if (KeptPitchIsZero(lp))
+        if (KeptLinesHaveNoHeight(lp))
             RemeasureItems(lp);
         for (int i = 0; i < lp.itemCount; ++i)
             if (lp.InternalList[i] != nullptr)
@@ -299,6 +299,49 @@ void RefitDropDownList(Widget w) {
     }
     if (list->core.height == fitted && lp.visibleItemCount != wanted)
         ListResize(list); // the count from the height it has now
+}
+
+// XmList asks for the size of its lines again when its tallest line
+// changes.  XmListReplaceItemsPos compares the tallest line with the
+// extents it kept of the replaced items (see ListQueryGeometry), so that
+// items with a height replacing empty ones change nothing it looks at, and
+// a layout that takes the extents afresh meanwhile asks for no size either.
+// Where the lines had no height before the combo box's own replacement and
+// have one after it, a drop-down list asks as XmList would have: for its
+// preferred size, in pixels.  A static list keeps the room its combo box
+// gives it; like a drop-down list that already has its size, it takes its
+// count of lines from its height and is drawn with the new extents.
+void ReplaceListItemsPos(Widget w, void (*replace)(Widget, XmString *, int, int),
+                         XmString *items, int item_count, int position) {
+    Widget list = Part(w).list_ctrl;
+    const auto lw = reinterpret_cast<XmListWidget>(list);
+    XmListPart &lp = lw->list;
+    const bool had_no_height = KeptLinesHaveNoHeight(lp);
+    replace(list, items, item_count, position);
+    if (!had_no_height)
+        return;
+    Guard("ReplaceListItemsPos", [&] {
+        if (KeptLinesHaveNoHeight(lp))
+            RemeasureItems(lp);
+        if (KeptLinesHaveNoHeight(lp))
+            return; // empty items in place of empty ones
+        XtWidgetGeometry preferred{};
+        XtQueryGeometry(list, nullptr, &preferred); // takes the tallest line
+        const Dimension width = list->core.width, height = list->core.height;
+        if (!Part(w).static_list &&
+            (preferred.request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
+            (preferred.width != width || preferred.height != height)) {
+            const unsigned char units = lw->primitive.unit_type;
+            lw->primitive.unit_type = XmPIXELS;
+            XtVaSetValues(list, XmNwidth, preferred.width, XmNheight, preferred.height, nullptr);
+            lw->primitive.unit_type = units;
+        }
+        if (list->core.width == width && list->core.height == height) {
+            ListResize(list);
+            if (XtIsRealized(list))
+                XClearArea(XtDisplay(list), XtWindow(list), 0, 0, 0, 0, True);
+        }
+    });
 }
 
 } // namespace vok
