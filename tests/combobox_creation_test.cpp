@@ -208,11 +208,15 @@ TEST_F(ComboBoxCreation, TheListsScrolledWindowIsXmCreateScrolledLists) {
         EXPECT_EQ(children(scrolled), children(reference));
 
         // The list takes its scrolled window along.
+        bool scrolled_gone = false, reference_gone = false;
+        auto gone = [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; };
+        XtAddCallback(scrolled, XmNdestroyCallback, gone, &scrolled_gone);
+        XtAddCallback(reference, XmNdestroyCallback, gone, &reference_gone);
         XtDestroyWidget(reference_list);
         XtDestroyWidget(list);
-        EXPECT_TRUE(scrolled->core.being_destroyed);
-        EXPECT_TRUE(reference->core.being_destroyed);
         Pump();
+        EXPECT_TRUE(reference_gone);
+        EXPECT_TRUE(scrolled_gone);
         XtDestroyWidget(w);
         Pump();
     }
