@@ -82,6 +82,8 @@ bool Liveness::Alive() const {
     return token_ && token_->alive && !w_->core.being_destroyed;
 }
 
+bool Liveness::Readable() const { return token_ && token_->alive; }
+
 bool CallOut(Widget w, const char *name, XtPointer call_data) {
     Liveness life(w);
     XtCallCallbacks(w, const_cast<String>(name), call_data);
@@ -415,14 +417,22 @@ void CreatePopupShell(Widget w) {
         cb.popup_shell = w;
         return;
     }
+    // The list's window is a child of the root, like the combo box's shell:
+    // it takes that shell's visual, which need not be the root's (a window
+    // of the root's visual with the box's depth and colormap would be
+    // refused), and the box's depth and colormap, in which the list's
+    // colours are allocated.
+    Visual *visual = nullptr;
+    XtVaGetValues(NearestShell(w), XtNvisual, &visual, nullptr);
     // No geometry: the shell is the combo box's to size and place, and a
     // loose geometry entry in the resource database reaches every shell (one
     // of no size would end the application when the shell is realized).
     cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
-                                          w, XtNwidth, 1, XtNheight, 1,
-                                          XtNborderWidth, 0, XtNallowShellResize,
-                                          True, XtNgeometry, static_cast<String>(nullptr),
-                                          nullptr);
+                                          w, XtNvisual, visual, XtNdepth, w->core.depth,
+                                          XtNcolormap, w->core.colormap, XtNwidth, 1,
+                                          XtNheight, 1, XtNborderWidth, 0,
+                                          XtNallowShellResize, True, XtNgeometry,
+                                          static_cast<String>(nullptr), nullptr);
     XtRealizeWidget(cb.popup_shell);
     SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,

@@ -34,7 +34,8 @@
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
-//   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Desktop.cpp    where a combo box is on the root and on which monitor, the
+//                  list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
@@ -89,6 +90,9 @@ public:
     Liveness(const Liveness &) = delete;
     Liveness &operator=(const Liveness &) = delete;
     bool Alive() const;
+    // Whether the record may still be read and written: also while the
+    // widget is being destroyed, until its destroy method ran.
+    bool Readable() const;
 
 private:
     Widget w_;
@@ -276,10 +280,16 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Deletes the item at pos, 1 to the list's count, also from a list holding
+// a NULL item (which XmListDeletePos would drop too, leaving a string twice
+// in the list's table).
+void DeleteListPos(Widget list, int pos);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
-// sortingCallback list when it has callbacks.  1 for an empty list; 0 when
-// a sortingCallback destroyed the combo box.
+// sortingCallback list when it has callbacks, reading the list again after
+// each call (a callback may change it).  A position of the list as the
+// callbacks left it: 1 for an empty list; 0 when a sortingCallback destroyed
+// the combo box.
 int FindSortedItemPos(Widget w, XmString item);
 // Brings the selection and (in a read-only combo box) the text field back in
 // step after the list changed.  With reselect, a position that the list
@@ -291,6 +301,16 @@ bool UpdateComboBox(Widget w, int pos, Boolean reselect);
 struct RootArea {
     int x, y, width, height;
 };
+// The area of a widget on the root window, its border left out, as the X
+// server has it once the widget is realized: from `event` when that is a
+// button event the server reported in a window of the widget's, otherwise
+// with one round trip.
+RootArea RootAreaOf(Widget w, const XEvent *event = nullptr);
+// Makes Xt ask the server at its next question for the position of `shell`
+// (the shell of `w`) on the root, when what Xt last learned is not where
+// `click` (in a window of `w`'s) says `w` is, or when there is no click to
+// go by.
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click);
 // The part of the screen that the drop-down list is kept in: the monitor
 // (Xinerama head) that holds the largest part of `box`, the combo box's own
 // area; the whole screen of `w` with a single monitor or without Xinerama.

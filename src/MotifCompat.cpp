@@ -120,18 +120,26 @@ int FromCaller(const VokComboBoxPart &cb, int pos) {
     return cb.position_mode == XmZERO_BASED ? pos + 1 : pos;
 }
 
-// Reports the selected item at list_pos to the selection callback with a
-// NULL event, as Motif's box does when a program changes its selection.
-// Only boxes written for Motif's box, and never during creation.
+// Reports the item a program selected at list_pos to the selection
+// callback with a NULL event, as Motif's box does when a program changes its
+// selection.  Only boxes written for Motif's box, and never during creation.
+// The text change that showed the item called the application, which may
+// have changed the list since: the list is read again, and the item at
+// list_pos is reported only while the list still has it selected, otherwise
+// the first one selected, and nothing with none.
 void NotifyProgramSelection(Widget w, int list_pos) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.motif_mode || cb.in_init || list_pos <= 0)
+    if (!cb.motif_mode || cb.in_init)
         return;
-    XmStringTable items = Contents(cb.list_ctrl).items;
+    const ListContents list = Contents(cb.list_ctrl);
+    if (list_pos < 1 || list_pos > list.count || !XmListPosSelected(cb.list_ctrl, list_pos))
+        list_pos = FirstSelectedPos(cb.list_ctrl);
+    if (list_pos <= 0)
+        return;
     VokComboBoxSelectionCallbackStruct record{};
     record.reason = XmCR_SELECT;
     record.event = nullptr;
-    record.value = items[list_pos - 1];
+    record.value = list.items[list_pos - 1];
     record.index = ToCaller(cb, list_pos);
     CallOut(w, XmNselectionCallback, &record);
 }
@@ -384,9 +392,7 @@ bool MotifMayRefocus(Widget w, Widget focus_before) {
 
 namespace {
 
-bool IsVokComboBox(Widget w) {
-    return w != nullptr && !w->core.being_destroyed && XtIsSubclass(w, vokComboBoxWidgetClass);
-}
+bool IsVokComboBox(Widget w) { return w != nullptr && XtIsSubclass(w, vokComboBoxWidgetClass); }
 
 // The next definition of a function of this name in the lookup order
 // (libXm's), looked up once; null when there is none or it is this one.
@@ -417,9 +423,11 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
             WarnNoNext(warned, #fn);                                                               \
     } while (0)
 
-// Returns from the function unless w is a Vok combo box: NULL is refused
-// with a warning (libXm's function would read it), any other widget goes
-// to libXm's function.
+// Returns from the function unless w is a Vok combo box that is not being
+// destroyed: NULL is refused with a warning (libXm's function would read
+// it), any other widget goes to libXm's function, and a dying Vok box
+// (called from its destroyCallback, or after a callback destroyed it during
+// the event) is refused quietly, as it takes no more work.
 #define VOK_OWN_BOXES_ONLY(fn, w, ...)                                                             \
     do {                                                                                           \
         if ((w) == nullptr) {                                                                      \
@@ -430,6 +438,8 @@ void WarnNoNext(std::atomic<bool> &warned, const char *name) {
             VOK_HAND_ON(fn, w __VA_OPT__(, ) __VA_ARGS__);                                         \
             return;                                                                                \
         }                                                                                          \
+        if ((w)->core.being_destroyed)                                                             \
+            return;                                                                                \
     } while (0)
 
 void NotFound(Widget w, const char *function) {
@@ -473,7 +483,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
             return;
         }
         const int selected = VokComboBoxGetSelectedPos(w);
-        XmListDeletePos(list, deleted);
+        vok::DeleteListPos(list, deleted); // also beside a NULL item the program added
         if (deleted != selected)
             return;
         // The item taking the deleted one's place is selected and shown.
@@ -511,8 +521,18 @@ void XmComboBoxSetItem(Widget w, XmString item) {
             NotFound(w, "XmComboBoxSetItem");
             return;
         }
-        if (vok::TransferToEditCtrl(w, pos, False))
-            XmListSetPos(list, pos); // the first visible item
+        const XmString found = vok::Contents(list).items[pos - 1];
+        if (!vok::TransferToEditCtrl(w, pos, False))
+            return;
+        // The item becomes the first visible one where the text change's
+        // call-out left its string, if the list still holds it.
+        const vok::ListContents now = vok::Contents(list);
+        int shown = pos <= now.count && now.items[pos - 1] == found ? pos : 0;
+        for (int i = 0; shown == 0 && i < now.count; ++i)
+            if (now.items[i] == found)
+                shown = i + 1;
+        if (shown != 0)
+            XmListSetPos(list, shown);
     });
 }
 

@@ -1129,6 +1129,17 @@ struct Stress : voktest::XTestCase {
                   " selected after a transfer of " + std::to_string(pos) + " \"" + *t + "\"");
     }
 
+    // A read-only box after the deletion of its selected item: the item
+    // at pos shown, or no text once the list is empty.
+    void CheckShowsAfterDeletion(Box &b, int pos, const std::string &before) {
+        if (b.alive() && Read(b.list()).count == 0) {
+            Check(TextNow(b).empty(), std::string(b.name) + ": shows \"" + TextNow(b) +
+                                          "\" after its last item was deleted");
+            return;
+        }
+        CheckShows(b, pos, before);
+    }
+
     static std::string Calls(const Box &b) {
         std::string out;
         for (const Call &c : b.calls)
@@ -1226,7 +1237,7 @@ struct Stress : voktest::XTestCase {
             });
             if (b.alive()) {
                 if (deleted == selected && deleted >= 1 && !b.editable()) {
-                    CheckShows(b, deleted, before);
+                    CheckShowsAfterDeletion(b, deleted, before);
                 } else {
                     Check(TextNow(b) == before,
                           std::string(b.name) + ": DeletePos changed the text");
@@ -1245,7 +1256,7 @@ struct Stress : voktest::XTestCase {
             if (a.fresh)
                 XmStringFree(a.s);
             if (b.alive() && at == selected && at != 0 && !b.editable())
-                CheckShows(b, at, before);
+                CheckShowsAfterDeletion(b, at, before);
             else if (b.alive())
                 Check(TextNow(b) == before, std::string(b.name) + ": DeleteItem changed the text");
         } else if (roll < 57) {
