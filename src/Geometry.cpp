@@ -41,6 +41,10 @@ Dimension AtLeastOne(int size) {
     return static_cast<Dimension>(std::clamp(size, 1, 0xFFFF));
 }
 
+// A sum of sizes as a size: as large as a Dimension goes, never wrapped
+// round to a few pixels.
+Dimension Saturated(int size) { return static_cast<Dimension>(std::clamp(size, 0, 0xFFFF)); }
+
 Widget ScrolledWindow(const VokComboBoxPart &cb) { return XtParent(cb.list_ctrl); }
 
 } // namespace
@@ -83,8 +87,8 @@ void DefaultGeometry(Widget w, Dimension *width, Dimension *height,
     if (cb.show_label)
         preferred_width += label.width;
 
-    *width = static_cast<Dimension>(preferred_width);
-    *height = static_cast<Dimension>(preferred_height);
+    *width = Saturated(preferred_width);
+    *height = Saturated(preferred_height);
 }
 
 void DoLayout(Widget w) {
@@ -204,8 +208,8 @@ XtGeometryResult ListRequest(Widget w, Widget scrolled, const XtWidgetGeometry *
         int list_width = (mode & CWWidth) ? request->width : scrolled->core.width;
         int list_height = (mode & CWHeight) ? request->height : scrolled->core.height;
         const int indent = cb.motif_layout ? 0 : cb.drop_down_offset;
-        width = static_cast<Dimension>(std::max<int>(width, indent + label_width + list_width));
-        height = static_cast<Dimension>(list_height + text.height);
+        width = Saturated(std::max<int>(width, indent + label_width + list_width));
+        height = Saturated(list_height + text.height);
     }
     XtWidgetGeometry ask{};
     ask.request_mode = CWWidth | CWHeight;
@@ -221,7 +225,7 @@ XtGeometryResult LabelRequest(Widget w, Widget label, const XtWidgetGeometry *re
     DefaultGeometry(w, &width, &height, &text_width, &label_width);
     XtWidgetGeometry ask{};
     ask.request_mode = CWWidth;
-    ask.width = static_cast<Dimension>(width - label_width + request->width);
+    ask.width = Saturated(width - label_width + request->width);
 
     // A manager that answers Yes has made the change: the label takes its
     // new width before the layout that follows reads it (Xt then resizes its

@@ -326,7 +326,7 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPos, new_items, item_count, position);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);
 }
@@ -336,7 +336,7 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPosUnselected(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPosUnselected, new_items, item_count, position);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);
 }

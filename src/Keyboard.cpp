@@ -36,7 +36,7 @@ namespace {
 // field directly in it.  Null when the widget is no child of a combo box.
 Widget ComboBoxOf(Widget w) {
     Widget parent = XtParent(w);
-    if (XtClass(w) == xmListWidgetClass && parent != nullptr)
+    if (XtIsSubclass(w, ComboBoxListClass()) && parent != nullptr)
         parent = XtParent(parent);
     if (parent == nullptr || !XtIsSubclass(parent, vokComboBoxWidgetClass))
         return nullptr;

@@ -7,6 +7,7 @@
 // results; where the two boxes must differ, the test says why in a line.
 #include "VokTest.h"
 
+#include <X11/IntrinsicP.h>
 #include <Xm/ComboBox.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
@@ -219,7 +220,8 @@ TEST_F(MotifComboBox, TypesMakeTheBoxTheyName) {
         EXPECT_EQ(match, t.match);
         EXPECT_EQ(mode, XmONE_BASED);
         EXPECT_EQ(XtClass(TextField(c)), xmTextFieldWidgetClass);
-        EXPECT_EQ(XtClass(ListOf(c)), xmListWidgetClass);
+        EXPECT_TRUE(XmIsList(ListOf(c)));
+        EXPECT_STREQ(XtClass(ListOf(c))->core_class.class_name, "XmList");
         EXPECT_EQ(voktest::Viewable(ListOf(c)), t.static_list);
 
         // The first item is selected and shown when nothing else is.
