@@ -6,6 +6,7 @@
 // freezes the desktop.  With a static list every procedure here is inert.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/TextF.h>
@@ -184,6 +185,9 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
     // Two pixels for the shell's border: the list's outer right edge meets
     // the combo box's right edge.
     int width = static_cast<int>(w->core.width) - cb.drop_down_offset - 2;
+    const bool motif_span = MotifDropDownSpan(w, &x, &width);
+    if (motif_span)
+        x += rx;
     if (cb.show_label) {
         Dimension label_width = 0;
         XtVaGetValues(cb.label_ctrl, XtNwidth, &label_width, nullptr);
@@ -203,6 +207,11 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
     int y = ry;
     if (ry + height + 2 > monitor.y + monitor.height)
         y = std::max(ry - height - combo_height - 1, monitor.y);
+    if (motif_span) {
+        // A list wider than the box stays on the monitor.
+        width = std::min(width, monitor.width - 2);
+        x = std::max(std::min(x, monitor.x + monitor.width - width - 2), monitor.x);
+    }
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
