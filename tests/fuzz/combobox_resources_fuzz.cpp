@@ -44,7 +44,6 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -530,20 +529,10 @@ bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
     return false;
 }
 
-// XmScrolledWindow adds its child's border widths to the child's size in a
-// Dimension: a list border of 32767 or 65535 (the Dimension of "-1") wraps
-// the size of the scrolled window's shell to 0, which the server refuses
-// (BadValue on X_ConfigureWindow; plain XmCreateScrolledList in a realized
-// override shell, made with XmNborderWidth 32767, and its font list set).
-// Border widths from 16384 on, where twice the border alone passes half of
-// what a Dimension holds, stay out, as do negative ones.  Xt converts only
-// decimal numbers, blanks around them allowed.
-bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
-    int n = 0;
-    while (quarks[n] != NULLQUARK)
-        ++n;
-    if (!Named(quarks[n - 1], "borderWidth") && !Named(quarks[n - 1], "BorderWidth"))
-        return false;
+// The number Xt's conversion takes from a value: a decimal one, blanks
+// around it allowed, saturated far beyond any Dimension.  False when the
+// value holds none (Xt then keeps the default).
+bool XtDecimal(const XrmValue &value, long long *number) {
     const char *text = static_cast<const char *>(value.addr);
     if (!text)
         return false;
@@ -553,10 +542,10 @@ bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
     const bool negative = text < end && *text == '-';
     if (text < end && (*text == '-' || *text == '+'))
         ++text;
-    long long number = 0;
+    long long magnitude = 0;
     const char *digits = text;
     while (text < end && *text >= '0' && *text <= '9') {
-        number = std::min(number * 10 + (*text - '0'), 1LL << 40);
+        magnitude = std::min(magnitude * 10 + (*text - '0'), 1LL << 40);
         ++text;
     }
     if (text == digits)
@@ -564,35 +553,62 @@ bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
     while (text < end && (*text == ' ' || *text == '\t'))
         ++text;
     if (text < end && *text != '\0')
-        return false; // no number to Xt: the default stays
-    return (negative && number != 0) || number >= 16384;
+        return false;
+    *number = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The number of an entry for the resource name (or class) given, if any.
+bool NumberOf(XrmQuarkList quarks, const XrmValue &value, const char *name,
+              const char *res_class, long long *number) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    return (Named(quarks[n - 1], name) || Named(quarks[n - 1], res_class)) &&
+           XtDecimal(value, number);
+}
+
+// XmScrolledWindow adds its child's border widths to the child's size in a
+// Dimension: a list border of 32767 or 65535 (the Dimension of "-1") wraps
+// the size of the scrolled window's shell to 0, which the server refuses
+// (BadValue on X_ConfigureWindow; plain XmCreateScrolledList in a realized
+// override shell, made with XmNborderWidth 32767, and its font list set).
+// Border widths from 16384 on, where twice the border alone passes half of
+// what a Dimension holds, stay out, as do negative ones.
+bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
+    long long number = 0;
+    return NumberOf(quarks, value, "borderWidth", "BorderWidth", &number) &&
+           (number < 0 || number >= 16384);
 }
 
 // A highlight thickness of 32768 pixels or more makes XmList's highlight GC
 // a line width the server refuses (BadValue on X_CreateGC, plain XmList
-// with "*list.highlightThickness: 32768"): such values, and any the
-// toolkit's conversion could wrap there, stay out.
+// with "*list.highlightThickness: 32768"): such values stay out, as do
+// negative ones, whose Dimension is one of them.
 bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
-    int n = 0;
-    while (quarks[n] != NULLQUARK)
-        ++n;
-    if (!Named(quarks[n - 1], "highlightThickness") &&
-        !Named(quarks[n - 1], "HighlightThickness"))
-        return false;
-    if (!value.addr)
-        return false;
-    const std::string text(value.addr, strnlen(value.addr, value.size));
-    char *end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(text.c_str(), &end, 0);
-    return end == text.c_str() || errno != 0 || number < 0 || number > 32767;
+    long long number = 0;
+    return NumberOf(quarks, value, "highlightThickness", "HighlightThickness", &number) &&
+           (number < 0 || number >= 32768);
+}
+
+// A list spacing of 16384 pixels or more keeps XmList and its scrolled
+// window busy for ever in a shell that follows their size (plain
+// XmCreateScrolledList with eight visible lines, AS_NEEDED scroll bars and
+// a variable size in a realized override shell: XmNlistSpacing 16384 or
+// 40000 hangs in a layout, 32760 grows the shell by a scroll bar's width at
+// every event).  Such spacings stay out, as do negative ones.
+bool HugeSpacingEntry(XrmQuarkList quarks, const XrmValue &value) {
+    long long number = 0;
+    return NumberOf(quarks, value, "listSpacing", "ListSpacing", &number) &&
+           (number < 0 || number >= 16384);
 }
 
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
         !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value) &&
-        !HugeBorderEntry(quarks, *value) && !HighlightEntry(quarks, *value))
+        !HugeBorderEntry(quarks, *value) && !HighlightEntry(quarks, *value) &&
+        !HugeSpacingEntry(quarks, *value))
         XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
                         value);
     return False; // on to the next entry
