@@ -591,26 +591,46 @@ bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
            (number < 0 || number >= 32768);
 }
 
-// A list spacing of 16384 pixels or more keeps XmList and its scrolled
-// window busy for ever in a shell that follows their size (plain
-// XmCreateScrolledList with eight visible lines, AS_NEEDED scroll bars and
-// a variable size in a realized override shell: XmNlistSpacing 16384 or
-// 40000 hangs in a layout, 32760 grows the shell by a scroll bar's width at
-// every event).  Such spacings stay out, as do negative ones.
-bool HugeSpacingEntry(XrmQuarkList quarks, const XrmValue &value) {
+// XmList's height of its visible lines, each the tallest item and the list
+// spacing, is a Dimension: where it wraps, XmList and its scrolled window
+// never come to rest in a shell that follows their size (plain
+// XmCreateScrolledList with eight visible lines, nine items, AS_NEEDED
+// scroll bars and a variable size in a realized override shell:
+// XmNlistSpacing 9048 grows the shell by a scroll bar's width at every
+// event, 16384 and 40000 hang in a layout).  A spacing stays out when a
+// visible count the database gives (eight at the least, the default) times
+// the spacing and a line's height could pass half of what a Dimension
+// holds, as does a negative one.
+bool HugeSpacingEntry(XrmQuarkList quarks, const XrmValue &value, long long max_visible) {
     long long number = 0;
     return NumberOf(quarks, value, "listSpacing", "ListSpacing", &number) &&
-           (number < 0 || number >= 16384);
+           (number < 0 || (number + 64) * max_visible >= 32768);
+}
+
+// What the copy of the database is made with.
+struct Copy {
+    XrmDatabase db = nullptr;
+    long long max_visible = 8; // the largest visibleItemCount of the database
+};
+
+Bool FindMaxVisible(XrmDatabase *, XrmBindingList, XrmQuarkList quarks, XrmRepresentation *,
+                    XrmValue *value, XPointer closure) {
+    auto *copy = reinterpret_cast<Copy *>(closure);
+    long long number = 0;
+    if (quarks[0] != NULLQUARK &&
+        NumberOf(quarks, *value, "visibleItemCount", "VisibleItemCount", &number))
+        copy->max_visible = std::max(copy->max_visible, number < 0 ? 1LL << 40 : number);
+    return False;
 }
 
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
+    auto *copy = reinterpret_cast<Copy *>(closure);
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
         !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value) &&
         !HugeBorderEntry(quarks, *value) && !HighlightEntry(quarks, *value) &&
-        !HugeSpacingEntry(quarks, *value))
-        XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
-                        value);
+        !HugeSpacingEntry(quarks, *value, copy->max_visible))
+        XrmQPutResource(&copy->db, bindings, quarks, *type, value);
     return False; // on to the next entry
 }
 
@@ -619,12 +639,14 @@ XrmDatabase MakeDatabase(const std::string &text) {
     XrmDatabase parsed = XrmGetStringDatabase(text.c_str());
     if (!parsed)
         return nullptr;
-    XrmDatabase db = nullptr;
+    Copy copy;
     XrmQuark empty[] = {NULLQUARK};
+    XrmEnumerateDatabase(parsed, empty, empty, XrmEnumAllLevels, FindMaxVisible,
+                         reinterpret_cast<XPointer>(&copy));
     XrmEnumerateDatabase(parsed, empty, empty, XrmEnumAllLevels, CopyEntry,
-                         reinterpret_cast<XPointer>(&db));
+                         reinterpret_cast<XPointer>(&copy));
     XrmDestroyDatabase(parsed);
-    return db;
+    return copy.db;
 }
 
 // --------------------------------------------------------------------------
