@@ -604,7 +604,7 @@ bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
 bool HugeSpacingEntry(XrmQuarkList quarks, const XrmValue &value, long long max_visible) {
     long long number = 0;
     return NumberOf(quarks, value, "listSpacing", "ListSpacing", &number) &&
-           (number < 0 || (number + 64) * max_visible >= 32768);
+           (number < 0 || max_visible >= 32768 || (number + 64) * max_visible >= 32768);
 }
 
 // What the copy of the database is made with.
