@@ -16,6 +16,7 @@
 // writes them to the callers' addresses.
 
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ComboBox.h>
 #include <Xm/List.h>
@@ -143,6 +144,7 @@ bool SelectListPos(Widget w, int list_pos) {
     if (list_pos < 1 || list_pos > ItemCount(cb.list_ctrl)) {
         XmListDeselectAllItems(cb.list_ctrl);
         cb.last_selection = 0;
+        ObserveSelection(w);
         return false;
     }
     TransferToEditCtrl(w, list_pos, False);
@@ -356,6 +358,7 @@ bool MotifActivate(Widget w, XEvent *event) {
         // The item of the text is the one selected.
         SelectOnly(w, cb.list_ctrl, pos);
         cb.last_selection = pos;
+        ObserveSelection(w, event);
         record.value = items[pos - 1];
         record.index = ToCaller(cb, pos);
     } else {
@@ -456,6 +459,7 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
                 return; // the sortingCallback destroyed the combo box
         }
         XmListAddItemUnselected(list, item, pos);
+        vok::ObserveAdded(w, pos, 1);
     });
 }
 
@@ -474,6 +478,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
         }
         const int selected = VokComboBoxGetSelectedPos(w);
         XmListDeletePos(list, deleted);
+        vok::ObserveItems(w, VokObservedItemsDeleted, deleted, 1);
         if (deleted != selected)
             return;
         // The item taking the deleted one's place is selected and shown.

@@ -56,6 +56,11 @@ typedef struct {
     Boolean highlight_drawn;          /* border drawn; read by set-values */
     Boolean highlighted;              /* the same; read by exposures */
     GC highlight_gc;                  /* shared, from XtGetGC */
+
+    /* accessibility */
+    String accessible_name;           /* own copy of accessibleName, or NULL */
+    String accessible_description;    /* own copy of accessibleDescription, or NULL */
+    Boolean observed_destroy;         /* the destruction was reported */
 } CanvusPart;
 
 typedef struct _CanvusRec {

@@ -96,6 +96,15 @@ typedef struct {
     int motif_position;               /* creation's selectedPosition, list-based; -1 none */
     XmString motif_item;              /* creation's selectedItem; read during creation only */
     Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
+
+    /* accessibility */
+    String accessible_name;           /* own copy of accessibleName, or NULL */
+    String accessible_description;    /* own copy of accessibleDescription, or NULL */
+    Widget accessible_label;          /* the label that names the box, or NULL */
+    int observed_selection;           /* first selected position last reported */
+    XmTextPosition observed_caret;    /* insertion point last reported */
+    Boolean observed_text_pending;    /* a verified text change awaits its value change */
+    Boolean observed_destroy;         /* the destruction was reported */
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {

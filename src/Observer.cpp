@@ -1,0 +1,196 @@
+// Vok: the one observer of every Vok widget (VokSetObserver), and the combo
+// box's reports that compare with what the observer was told last.
+//
+// The observer and its client data are one process-wide pair, written and
+// read under XtProcessLock; the report sites test an atomic copy of the
+// procedure alone, so that they cost one load while no observer is
+// installed.  The list's first selected position and the text field's
+// insertion point are reported where they change: each combo box keeps the
+// ones it reported last, brought up to date when an observer is installed
+// and when the combo box is realized, since nothing keeps them while no
+// observer listens.
+
+#include "ComboBoxI.h"
+#include "ObserverI.h"
+
+#include <Xm/TextF.h>
+
+#include <cstring>
+
+namespace vok {
+
+std::atomic<VokObserverProc> installed_observer{nullptr};
+
+namespace {
+
+VokObserverProc observer_proc = nullptr; // under XtProcessLock
+XtPointer observer_data = nullptr;       // under XtProcessLock
+
+// A widget without a window has nothing on the screen to report about, and
+// one being destroyed reports its destruction and nothing else.
+bool Reportable(Widget w, VokObservedChange change) {
+    if (change == VokObservedDestroy)
+        return true;
+    if (w->core.being_destroyed)
+        return false;
+    return change == VokObservedRealize || XtIsRealized(w);
+}
+
+// What the combo box reports against: the state it has now.
+void Prime(Widget w) {
+    VokComboBoxPart &cb = Part(w);
+    cb.observed_selection = FirstSelectedPos(cb.list_ctrl);
+    cb.observed_caret = XmTextFieldGetInsertionPosition(cb.edit_ctrl);
+    cb.observed_text_pending = False;
+}
+
+void Caret(Widget w, XEvent *event, XmTextPosition position) noexcept {
+    VokComboBoxPart &cb = Part(w);
+    if (position == cb.observed_caret)
+        return;
+    cb.observed_caret = position;
+    Tell(w, VokObservedCaret, event, static_cast<int>(position), 0);
+}
+
+} // namespace
+
+void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int count) noexcept {
+    if (!Reportable(w, change))
+        return;
+    XtProcessLock();
+    const VokObserverProc proc = observer_proc;
+    const XtPointer data = observer_data;
+    XtProcessUnlock();
+    if (proc == nullptr)
+        return;
+    const VokObservation observation{change, w, event, position, count};
+    proc(&observation, data);
+}
+
+void ObserveRealize(Widget w) {
+    LoadBridge(w);
+    if (!Observed())
+        return;
+    if (XtIsSubclass(w, vokComboBoxWidgetClass))
+        Prime(w);
+    Tell(w, VokObservedRealize, nullptr, 0, 0);
+}
+
+namespace observed {
+
+void Selection(Widget w, XEvent *event) noexcept {
+    VokComboBoxPart &cb = Part(w);
+    const int pos = FirstSelectedPos(cb.list_ctrl);
+    if (pos == cb.observed_selection)
+        return;
+    cb.observed_selection = pos;
+    Tell(w, VokObservedSelection, event, pos, 0);
+}
+
+void TextChanged(Widget w, XEvent *event) noexcept {
+    VokComboBoxPart &cb = Part(w);
+    cb.observed_text_pending = False;
+    Tell(w, VokObservedText, event, 0, 0);
+    Caret(w, event, XmTextFieldGetInsertionPosition(cb.edit_ctrl));
+    Selection(w, event);
+}
+
+void TextVerified(Widget w, XtPointer call_data) noexcept {
+    const auto *record = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
+    if (record == nullptr || record->doit)
+        Part(w).observed_text_pending = True;
+}
+
+void Motion(Widget w, XtPointer call_data) noexcept {
+    VokComboBoxPart &cb = Part(w);
+    const auto *record = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
+    if (record == nullptr || !record->doit)
+        return;
+    // The move of a text change comes before its value change: it is
+    // reported with the text.
+    if (cb.observed_text_pending) {
+        cb.observed_text_pending = False;
+        return;
+    }
+    Caret(w, record->event, record->newInsert);
+}
+
+void Items(Widget w, VokObservedChange change, int position, int count) noexcept {
+    if (change == VokObservedItemsChanged && position > 0) {
+        // The list replaces nothing past its end.
+        const int left = ItemCount(Part(w).list_ctrl) - position + 1;
+        if (count > left)
+            count = left;
+    }
+    if (count > 0 || (change == VokObservedItemsChanged && position == 0))
+        Tell(w, change, nullptr, position, count);
+    Selection(w, nullptr);
+}
+
+void Added(Widget w, int position, int added) noexcept {
+    const int before = ItemCount(Part(w).list_ctrl) - added;
+    Items(w, VokObservedItemsAdded, position <= 0 || position > before ? before + 1 : position,
+          added);
+}
+
+void Forwarded(Widget w, ArgList args, Cardinal num_args) noexcept {
+    bool label = false, items = false, count = false;
+    for (Cardinal i = 0; i < num_args; ++i) {
+        if (args[i].name == nullptr)
+            continue;
+        label = label || std::strcmp(args[i].name, XmNlabelString) == 0;
+        items = items || std::strcmp(args[i].name, XmNitems) == 0;
+        count = count || std::strcmp(args[i].name, XmNitemCount) == 0;
+    }
+    if (label)
+        Tell(w, VokObservedName, nullptr, 0, 0);
+    // The list takes items together with their count only.
+    if (items && count)
+        Items(w, VokObservedItemsChanged, 0, 0);
+}
+
+void Sensitivity(Widget current, Widget new_w) noexcept {
+    const bool was = current->core.sensitive && current->core.ancestor_sensitive;
+    const bool is = new_w->core.sensitive && new_w->core.ancestor_sensitive;
+    if (was != is)
+        Tell(new_w, VokObservedSensitivity, nullptr, 0, 0);
+}
+
+void Destroyed(Widget w) noexcept {
+    VokComboBoxPart &cb = Part(w);
+    if (cb.observed_destroy)
+        return;
+    cb.observed_destroy = True;
+    Observe(w, VokObservedDestroy);
+}
+
+} // namespace observed
+
+// The text field is the combo box's first child, and Xt destroys children
+// before their parent, the destroy callbacks of the whole tree before any
+// destroy method: the combo box's destruction is reported here, before
+// anything of it goes.  A text field destroyed on its own tells nothing.
+void EditDestroyCallback(Widget text, XtPointer, XtPointer) {
+    Guard("EditDestroyCallback", [&] {
+        Widget w = XtParent(text);
+        if (w != nullptr && w->core.being_destroyed && XtIsSubclass(w, vokComboBoxWidgetClass) &&
+            Part(w).edit_ctrl == text)
+            observed::Destroyed(w);
+    });
+}
+
+} // namespace vok
+
+extern "C" {
+
+void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
+    XtProcessLock();
+    vok::observer_proc = observer;
+    vok::observer_data = client_data;
+    vok::installed_observer.store(observer, std::memory_order_relaxed);
+    XtProcessUnlock();
+    if (observer != nullptr)
+        vok::ForEachComboBox(vok::Prime);
+}
+
+} // extern "C"
