@@ -474,9 +474,9 @@ std::vector<Display *> Displays() {
 
 } // namespace vok::a11y
 
-extern "C" VOK_EXPORT Boolean VokA11yInitialize(XtAppContext app) {
+extern "C" VOK_EXPORT void VokA11yInitialize(XtAppContext app) {
     using namespace vok::a11y;
-    return Guard("VokA11yInitialize", False, [&]() -> int {
+    Guard("VokA11yInitialize", False, [&]() -> int {
         if (!app || TurnedOff())
             return False;
         Bridge &b = B();
@@ -498,14 +498,18 @@ extern "C" VOK_EXPORT Boolean VokA11yInitialize(XtAppContext app) {
             return True;
         b.forced = EnvIs("VOK_ACCESSIBILITY", "1");
         bool session = OpenSession();
-        if (b.forced || !session) {
-            // Without a session bus there is no one to ask: only a program
-            // or user who asked for accessibility has it.
-            if (!b.forced)
+        if (b.forced) {
+            FindAddress();
+        } else if (session) {
+            AskStatus();
+        } else {
+            // No session bus to ask: an accessibility bus named in the
+            // environment or on the root window stands for the desktop's
+            // wish; without one the bridge stays off.
+            const char *env = std::getenv("AT_SPI_BUS_ADDRESS");
+            if ((!env || !*env) && RootWindowAddress().empty())
                 return False;
             FindAddress();
-        } else {
-            AskStatus();
         }
         if (b.session_pump)
             b.session_pump->Arm();

@@ -39,9 +39,8 @@ extern "C" {
  * when the rules above allow it; the work goes on in the context's event
  * loop.  Calling it again, or for another application context of the same
  * program, adds that context's displays and event loop; it never blocks.
- * Returns True when the bridge is starting or running for app, False when
- * accessibility is turned off or app is NULL. */
-extern VOK_EXPORT Boolean VokA11yInitialize(XtAppContext app);
+ * Nothing happens when accessibility is turned off or app is NULL. */
+extern VOK_EXPORT void VokA11yInitialize(XtAppContext app);
 
 #ifdef __cplusplus
 }
