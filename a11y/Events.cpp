@@ -87,8 +87,14 @@ void SelectionChanged(ComboState *state, int position) {
         Node *item = ItemAt(state->list, position - 1);
         if (item) {
             ObjectEvent(item, "StateChanged", "selected", 1, 0);
-            ObjectEvent(state->list, "ActiveDescendantChanged", "", 0, 0, Ref(item));
-            ObjectEvent(state->combo, "ActiveDescendantChanged", "", 0, 0, Ref(item));
+            // The keyboard moves through the list only while it shows (a
+            // static list, or the drop-down list up); with the list down
+            // the box's own selection-changed names the new item, and a
+            // screen reader would otherwise step into the hidden list.
+            if (ListShown(state->combo->widget)) {
+                ObjectEvent(state->list, "ActiveDescendantChanged", "", 0, 0, Ref(item));
+                ObjectEvent(state->combo, "ActiveDescendantChanged", "", 0, 0, Ref(item));
+            }
         }
     }
 }

@@ -53,7 +53,7 @@ def start_xvfb():
 class Session:
     """One program under test with the bus and X server around it."""
 
-    def __init__(self, app, args=(), env=None, launcher=True):
+    def __init__(self, app, args=(), env=None, launcher=True, ready=True):
         self.children = []
         self.xvfb, self.display_name = start_xvfb()
         os.environ["DISPLAY"] = self.display_name
@@ -67,7 +67,7 @@ class Session:
         self.app = None
         self.output = b""
         self.lines = []
-        self.start_app(args, env)
+        self.start_app(args, env, ready)
 
     # -- the accessibility bus
 
@@ -99,7 +99,7 @@ class Session:
 
     # -- the program
 
-    def start_app(self, args=(), env=None):
+    def start_app(self, args=(), env=None, ready=True):
         environment = dict(os.environ)
         environment.setdefault("LC_ALL", "C.UTF-8")
         if env:
@@ -108,8 +108,22 @@ class Session:
                                     stdout=subprocess.PIPE, env=environment)
         self.output = b""
         self.lines = []
-        line = self.expect(r"ready (0x[0-9a-f]+)")
-        self.shell_window = int(line.split()[1], 16)
+        if ready:
+            line = self.expect(r"ready (0x[0-9a-f]+)")
+            self.shell_window = int(line.split()[1], 16)
+        else:
+            # A program that does not say: its first mapped top-level window.
+            def mapped():
+                for w in self.x.screen().root.query_tree().children:
+                    if w.get_attributes().map_state == X.IsViewable and w.get_wm_name():
+                        return w.id
+                return None
+            deadline = time.monotonic() + 30
+            self.shell_window = None
+            while not self.shell_window and time.monotonic() < deadline:
+                self.shell_window = mapped()
+                time.sleep(0.05)
+            check(self.shell_window, "the program mapped no window")
 
     def _read(self, timeout):
         ready, _, _ = select.select([self.app.stdout], [], [], timeout)
