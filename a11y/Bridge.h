@@ -209,6 +209,9 @@ std::size_t CharCount(std::string_view utf8);
 // Byte offset of character index (clamped to the end).
 std::size_t ByteOffset(std::string_view utf8, std::size_t index);
 std::u32string Decode(std::string_view utf8);
+// A number in decimal (std::to_string would export libstdc++'s digit
+// table from the library).
+std::string Decimal(std::uint64_t n);
 std::string Encode(std::u32string_view text);
 
 // ------------------------------------------------------------ Interfaces.cpp

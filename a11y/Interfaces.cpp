@@ -134,7 +134,7 @@ int GetAccessibleId(sd_bus *, const char *, const char *, const char *, sd_bus_m
         Node *o = Self(userdata);
         std::string id;
         if (o->kind == Kind::Item)
-            id = std::string(XtName(o->widget)) + "." + std::to_string(o->position);
+            id = std::string(XtName(o->widget)) + "." + Decimal(o->position);
         else if (o->kind == Kind::List)
             id = std::string(XtName(o->widget)) + ".list";
         else if (o->widget)

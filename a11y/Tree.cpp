@@ -58,7 +58,7 @@ Node *Make(Kind kind, Widget w) {
     o->id = t.next_id++;
     o->kind = kind;
     o->widget = w;
-    o->path = std::string(kObjectPrefix) + "/" + std::to_string(o->id);
+    o->path = std::string(kObjectPrefix) + "/" + Decimal(o->id);
     Node *raw = o.get();
     t.objects.emplace(raw->id, std::move(o));
     return raw;

@@ -138,6 +138,16 @@ std::string Encode(std::u32string_view text) {
     return out;
 }
 
+std::string Decimal(std::uint64_t n) {
+    char digits[24];
+    std::size_t i = sizeof digits;
+    do {
+        digits[--i] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    return std::string(digits + i, sizeof digits - i);
+}
+
 std::size_t CharCount(std::string_view utf8) {
     std::size_t count = 0;
     for (unsigned char c : utf8)
