@@ -95,9 +95,9 @@ def test_events(app_path):
         ordered(log, ("object:selection-changed", "size"),
                 ("object:text-changed:delete", "size", 0, 5, "Small"),
                 ("object:text-changed:insert", "size", 0, 6, "Medium"))
-        descendant = [e for e in log if e[0] == "object:active-descendant-changed"]
-        check(descendant and descendant[0][4] == "<list item Medium>",
-              "active descendant %r" % descendant)
+        # With the list down, no step into the hidden list.
+        check(index(log, ("object:active-descendant-changed",)) < 0,
+              "active descendant of a hidden list: %r" % log)
         check(index(log, ("object:state-changed:selected", "size.1", 1)) >= 0,
               "item's selected state: %r" % log)
 
@@ -105,6 +105,12 @@ def test_events(app_path):
         s.key("Down", ["Alt_L"])
         r.wait(has(("object:state-changed:expanded", "size", 1)), "not expanded")
         s.expect("dropdown size show 0", pump=True)
+        # Down in the list that shows: the keyboard moves through the items.
+        s.key("Down")
+        log = r.wait(has(("object:active-descendant-changed", "size.list")),
+                     "no active descendant in the list")
+        ordered(log, ("object:selection-changed", "size"),
+                ("object:active-descendant-changed", "size.list", 0, 0, "<list item Large>"))
         s.key("Escape")
         r.wait(has(("object:state-changed:expanded", "size", 0)), "not collapsed")
 
