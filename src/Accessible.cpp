@@ -109,7 +109,7 @@ void InitAccessible(Widget w) {
         Tie(w, cb.accessible_label);
 }
 
-void SetAccessible(Widget current, Widget new_w) {
+bool SetAccessible(Widget current, Widget new_w) {
     const VokComboBoxPart &was = Part(current);
     VokComboBoxPart &cb = Part(new_w);
     bool renamed = SetAccessibleStrings(was.accessible_name, was.accessible_description,
@@ -125,8 +125,7 @@ void SetAccessible(Widget current, Widget new_w) {
             renamed = true;
         }
     }
-    if (renamed)
-        Observe(new_w, VokObservedName);
+    return renamed;
 }
 
 void DestroyAccessible(Widget w) {

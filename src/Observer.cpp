@@ -92,7 +92,6 @@ void TextChanged(Widget w, XEvent *event) noexcept {
     cb.observed_text_pending = False;
     Tell(w, VokObservedText, event, 0, 0);
     Caret(w, event, XmTextFieldGetInsertionPosition(cb.edit_ctrl));
-    Selection(w, event);
 }
 
 void TextVerified(Widget w, XtPointer call_data) noexcept {
@@ -133,8 +132,8 @@ void Added(Widget w, int position, int added) noexcept {
           added);
 }
 
-void Forwarded(Widget w, ArgList args, Cardinal num_args) noexcept {
-    bool label = false, items = false, count = false;
+void Forwarded(Widget w, ArgList args, Cardinal num_args, bool renamed) noexcept {
+    bool label = renamed, items = false, count = false;
     for (Cardinal i = 0; i < num_args; ++i) {
         if (args[i].name == nullptr)
             continue;
