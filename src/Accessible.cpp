@@ -102,6 +102,7 @@ void InitAccessible(Widget w) {
     cb.observed_caret = 0;
     cb.observed_text_pending = False;
     cb.observed_destroy = False;
+    ObservableMade(w);
     InitAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (!Acceptable(w, cb.accessible_label))
         cb.accessible_label = nullptr;
@@ -131,6 +132,7 @@ bool SetAccessible(Widget current, Widget new_w) {
 void DestroyAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
     observed::Destroyed(w);
+    ObservableGone(w);
     FreeAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (cb.accessible_label != nullptr)
         Untie(w, cb.accessible_label);

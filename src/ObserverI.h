@@ -25,6 +25,10 @@ inline void Observe(Widget w, VokObservedChange change, XEvent *event = nullptr,
         Tell(w, change, event, position, count);
 }
 
+// A combo box or a Canvus is made (its initialize method) and is gone (its
+// destroy method, after its destruction was reported).
+void ObservableMade(Widget w);
+void ObservableGone(Widget w);
 // The window of a combo box or a Canvus was made: the first one of the
 // process decides whether the accessibility bridge is loaded, then the
 // realize is reported.

@@ -706,6 +706,10 @@ TEST_F(Observing, InstalledAndRemovedMidway) {
     journal.clear();
 
     VokSetObserver(Record, this);
+    EXPECT_EQ(journal, std::vector<std::string>{"Realize"}); // told of the box at once
+    journal.clear();
+    VokSetObserver(Record, this); // the same again: nothing
+    EXPECT_EQ(journal, std::vector<std::string>{});
     // The selection stays where it was when the observer came: the text is
     // reported, and the caret that the new text moves from the end.
     VokComboBoxSetString(combo, const_cast<char *>("cherry"));
@@ -727,9 +731,32 @@ TEST_F(Observing, InstalledAndRemovedMidway) {
                    &replacement);
     Key(XK_Up);
     EXPECT_EQ(journal, (std::vector<std::string>{kValueChanged, kSelection}));
-    EXPECT_EQ(replacement.seen,
-              (std::vector<VokObservedChange>{VokObservedSelection, VokObservedText}));
+    EXPECT_EQ(replacement.seen, (std::vector<VokObservedChange>{
+                                    VokObservedRealize, VokObservedSelection, VokObservedText}));
     VokSetObserver(Record, this);
+}
+
+// A new observer is told of the widgets on the screen, in the order they
+// were made: not of those without a window, nor of those destroyed.
+TEST_F(Observing, ANewObserverHearsOfTheRealizedWidgets) {
+    VokSetObserver(nullptr, nullptr);
+    Widget first = Create(board, {}, "first");
+    XtVaCreateManagedWidget("drawing", canvusWidgetClass, board, XmNy, 60, nullptr);
+    Widget gone = Create(board, {}, "gone");
+    Create(board, {}, "last");
+    ShowShell();
+    // Not managed in a realized parent: no window.
+    Widget later = VokCreateComboBox(board, const_cast<char *>("later"), nullptr, 0);
+    XtDestroyWidget(gone);
+    Pump();
+    VokSetObserver(Record, this);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first/Realize", "drawing/Realize",
+                                                 "last/Realize"}));
+    journal.clear();
+    XtManageChild(later);
+    Pump();
+    EXPECT_EQ(journal, std::vector<std::string>{"later/Realize"});
+    (void)first;
 }
 
 } // namespace

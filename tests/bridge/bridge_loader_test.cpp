@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -49,7 +50,8 @@ std::string Slurp(const std::string &path) {
 struct ProbeRun {
     std::map<std::string, std::string> printed; // "loaded" -> "1", ...
     std::vector<std::string> contexts;          // as printed
-    std::vector<std::string> calls;             // the recording bridge's lines
+    std::vector<std::string> calls;             // the recording bridge's calls
+    std::vector<std::string> observed;          // and what its observer heard
     std::string err;
     int status = -1;
 };
@@ -143,7 +145,7 @@ protected:
         }
         std::istringstream calls(Slurp(log));
         for (std::string line; std::getline(calls, line);)
-            run.calls.push_back(line);
+            (line.rfind("observed ", 0) == 0 ? run.observed : run.calls).push_back(line);
         run.err = Slurp(err);
         return run;
     }
@@ -226,6 +228,14 @@ TEST_F(BridgeLoader, OncePerApplicationContext) {
         ASSERT_EQ(run.contexts.size(), static_cast<std::size_t>(c.contexts));
         EXPECT_EQ(run.calls, CallsFor(run, "A"));
         EXPECT_EQ(run.printed.at("loaded"), "1");
+        // The observer the bridge installed at the first realize heard of
+        // every widget's realize once, that one's included.
+        std::set<std::string> realized;
+        for (const std::string &line : run.observed)
+            if (line.rfind("observed Realize ", 0) == 0)
+                realized.insert(line);
+        EXPECT_EQ(run.observed.size(), static_cast<std::size_t>(c.contexts * c.widgets));
+        EXPECT_EQ(realized.size(), run.observed.size());
     }
 }
 
