@@ -102,6 +102,7 @@ void InitAccessible(Widget w) {
     cb.observed_caret = 0;
     cb.observed_text_pending = False;
     cb.observed_destroy = False;
+    ObservableMade(w);
     InitAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (!Acceptable(w, cb.accessible_label))
         cb.accessible_label = nullptr;
@@ -109,7 +110,7 @@ void InitAccessible(Widget w) {
         Tie(w, cb.accessible_label);
 }
 
-void SetAccessible(Widget current, Widget new_w) {
+bool SetAccessible(Widget current, Widget new_w) {
     const VokComboBoxPart &was = Part(current);
     VokComboBoxPart &cb = Part(new_w);
     bool renamed = SetAccessibleStrings(was.accessible_name, was.accessible_description,
@@ -125,13 +126,13 @@ void SetAccessible(Widget current, Widget new_w) {
             renamed = true;
         }
     }
-    if (renamed)
-        Observe(new_w, VokObservedName);
+    return renamed;
 }
 
 void DestroyAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
     observed::Destroyed(w);
+    ObservableGone(w);
     FreeAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (cb.accessible_label != nullptr)
         Untie(w, cb.accessible_label);

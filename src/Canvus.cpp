@@ -358,6 +358,7 @@ void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
         InitAccessibleStrings(&c.accessible_name, &c.accessible_description);
         c.observed_destroy = False;
         XtAddCallback(w, XtNdestroyCallback, DestroyCallback, nullptr);
+        ObservableMade(w);
         c.old_width = w->core.width;
         c.old_height = w->core.height;
         // Augmented, so that crossings the application binds itself stay its own.
@@ -370,6 +371,7 @@ void Destroy(Widget w) {
         CanvusPart &c = Part(w);
         Trace(w, "Canvus (%s): Destroy\n");
         ObserveDestroy(w);
+        ObservableGone(w);
         if (c.font_list != nullptr)
             XmFontListFree(c.font_list);
         XtReleaseGC(w, c.highlight_gc);

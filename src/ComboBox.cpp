@@ -84,12 +84,6 @@ Widget ComboBoxRecord(XtPointer handle) {
     return found == boxes.end() ? nullptr : found->second;
 }
 
-void ForEachComboBox(void (*fn)(Widget w)) {
-    for (const auto &[handle, w] : LiveBoxes())
-        if (!w->core.being_destroyed && !Part(w).in_init)
-            fn(w);
-}
-
 void WarnArgument(Widget w, const char *function, const char *what) {
     // Formatted here: Xt formats no parameters in a program run as root.
     std::string text = std::string(function) + ": " + what;

@@ -91,8 +91,6 @@ Widget LiveComboBox(XtPointer handle);
 // The same while its record lasts (until its destroy method), being
 // destroyed or not.
 Widget ComboBoxRecord(XtPointer handle);
-// Calls fn for each combo box made and not being destroyed.
-void ForEachComboBox(void (*fn)(Widget w));
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.

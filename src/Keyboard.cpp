@@ -395,13 +395,14 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         Widget list = Part(w).list_ctrl;
         XtPtr<char> value(XmTextFieldGetString(text));
 
+        XEvent *event = call_data ? static_cast<XmAnyCallbackStruct *>(call_data)->event : nullptr;
+        ObserveTextChanged(w, event);
         const ListContents contents = Contents(list);
         // The first item whose text equals the new text is selected again,
         // quietly, and no other; items without text in the default set
         // never match.
         SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
-        ObserveTextChanged(w, call_data ? static_cast<XmAnyCallbackStruct *>(call_data)->event
-                                        : nullptr);
+        ObserveSelection(w, event);
         if (!DeferValueChanged(w, call_data))
             CallOut(w, XmNvalueChangedCallback, call_data);
     });

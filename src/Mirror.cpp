@@ -257,7 +257,7 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
         cb.edit_ctrl = was.edit_ctrl;
         cb.label_ctrl = was.label_ctrl;
         cb.list_ctrl = was.list_ctrl;
-        SetAccessible(current, new_w); // before anything can call out
+        const bool renamed = SetAccessible(current, new_w); // before anything can call out
         // A new interval starts a new prefix.
         if (cb.type_ahead_interval != was.type_ahead_interval)
             ForgetTypeAhead(new_w);
@@ -334,7 +334,7 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             if (!life.Alive())
                 return;
         }
-        ObserveForwarded(new_w, args, count);
+        ObserveForwarded(new_w, args, count, renamed);
 
         if (cb.square_arrow != was.square_arrow ||
             cb.arrow_spacing_on != was.arrow_spacing_on) {

@@ -8,14 +8,21 @@
 // insertion point are reported where they change: each combo box keeps the
 // ones it reported last, brought up to date when an observer is installed
 // and when the combo box is realized, since nothing keeps them while no
-// observer listens.
+// observer listens.  Every combo box and Canvus is known here from its
+// creation to its destroy method, so that a new observer can be told at
+// once of those already realized.
 
 #include "ComboBoxI.h"
 #include "ObserverI.h"
 
 #include <Xm/TextF.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vok {
 
@@ -25,6 +32,15 @@ namespace {
 
 VokObserverProc observer_proc = nullptr; // under XtProcessLock
 XtPointer observer_data = nullptr;       // under XtProcessLock
+std::atomic<unsigned> installs{0};       // observers installed so far
+
+// The combo boxes and Canvuses made and not yet destroyed, with their
+// number in the order of creation.
+std::unordered_map<Widget, std::uint64_t> &Observables() {
+    static auto *widgets = new std::unordered_map<Widget, std::uint64_t>;
+    return *widgets;
+}
+std::uint64_t made = 0;
 
 // A widget without a window has nothing on the screen to report about, and
 // one being destroyed reports its destruction and nothing else.
@@ -67,9 +83,23 @@ void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int c
     proc(&observation, data);
 }
 
+void ObservableMade(Widget w) {
+    XtProcessLock();
+    Observables().emplace(w, ++made);
+    XtProcessUnlock();
+}
+
+void ObservableGone(Widget w) {
+    XtProcessLock();
+    Observables().erase(w);
+    XtProcessUnlock();
+}
+
 void ObserveRealize(Widget w) {
+    const unsigned before = installs.load();
     LoadBridge(w);
-    if (!Observed())
+    // An observer the bridge installed heard of this widget with the others.
+    if (!Observed() || installs.load() != before)
         return;
     if (XtIsSubclass(w, vokComboBoxWidgetClass))
         Prime(w);
@@ -92,7 +122,6 @@ void TextChanged(Widget w, XEvent *event) noexcept {
     cb.observed_text_pending = False;
     Tell(w, VokObservedText, event, 0, 0);
     Caret(w, event, XmTextFieldGetInsertionPosition(cb.edit_ctrl));
-    Selection(w, event);
 }
 
 void TextVerified(Widget w, XtPointer call_data) noexcept {
@@ -133,8 +162,8 @@ void Added(Widget w, int position, int added) noexcept {
           added);
 }
 
-void Forwarded(Widget w, ArgList args, Cardinal num_args) noexcept {
-    bool label = false, items = false, count = false;
+void Forwarded(Widget w, ArgList args, Cardinal num_args, bool renamed) noexcept {
+    bool label = renamed, items = false, count = false;
     for (Cardinal i = 0; i < num_args; ++i) {
         if (args[i].name == nullptr)
             continue;
@@ -185,12 +214,26 @@ extern "C" {
 
 void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
     XtProcessLock();
+    const bool same = observer == vok::observer_proc && client_data == vok::observer_data;
     vok::observer_proc = observer;
     vok::observer_data = client_data;
     vok::installed_observer.store(observer, std::memory_order_relaxed);
+    std::vector<std::pair<std::uint64_t, Widget>> realized;
+    if (!same && observer != nullptr) {
+        ++vok::installs;
+        for (const auto &[w, number] : vok::Observables())
+            if (XtIsRealized(w) && !w->core.being_destroyed)
+                realized.emplace_back(number, w);
+    }
     XtProcessUnlock();
-    if (observer != nullptr)
-        vok::ForEachComboBox(vok::Prime);
+    // The new observer hears of the widgets on the screen, in the order
+    // they were made, each against the state it has now.
+    std::sort(realized.begin(), realized.end());
+    for (const auto &[number, w] : realized) {
+        if (XtIsSubclass(w, vokComboBoxWidgetClass))
+            vok::Prime(w);
+        vok::Tell(w, VokObservedRealize, nullptr, 0, 0);
+    }
 }
 
 } // extern "C"

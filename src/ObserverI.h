@@ -25,6 +25,10 @@ inline void Observe(Widget w, VokObservedChange change, XEvent *event = nullptr,
         Tell(w, change, event, position, count);
 }
 
+// A combo box or a Canvus is made (its initialize method) and is gone (its
+// destroy method, after its destruction was reported).
+void ObservableMade(Widget w);
+void ObservableGone(Widget w);
 // The window of a combo box or a Canvus was made: the first one of the
 // process decides whether the accessibility bridge is loaded, then the
 // realize is reported.
@@ -38,7 +42,7 @@ void TextVerified(Widget w, XtPointer call_data) noexcept;
 void Motion(Widget w, XtPointer call_data) noexcept;
 void Items(Widget w, VokObservedChange change, int position, int count) noexcept;
 void Added(Widget w, int position, int added) noexcept;
-void Forwarded(Widget w, ArgList args, Cardinal num_args) noexcept;
+void Forwarded(Widget w, ArgList args, Cardinal num_args, bool renamed) noexcept;
 void Sensitivity(Widget current, Widget new_w) noexcept;
 // The combo box's destruction starts, once.
 void Destroyed(Widget w) noexcept;
@@ -50,7 +54,7 @@ inline void ObserveSelection(Widget w, XEvent *event = nullptr) noexcept {
         observed::Selection(w, event);
 }
 // The text field's value changed (its value-changed callback): the text,
-// then its insertion point and the list's selection where they moved.
+// then its insertion point where it moved.
 inline void ObserveTextChanged(Widget w, XEvent *event) noexcept {
     if (Observed())
         observed::TextChanged(w, event);
@@ -79,10 +83,11 @@ inline void ObserveAdded(Widget w, int position, int added) noexcept {
     if (Observed())
         observed::Added(w, position, added);
 }
-// A set-values call forwarded the label's string or new items.
-inline void ObserveForwarded(Widget w, ArgList args, Cardinal num_args) noexcept {
+// A set-values call forwarded its arguments: the name, when the label's
+// string or (renamed) an accessible resource changed, and new items.
+inline void ObserveForwarded(Widget w, ArgList args, Cardinal num_args, bool renamed) noexcept {
     if (Observed())
-        observed::Forwarded(w, args, num_args);
+        observed::Forwarded(w, args, num_args, renamed);
 }
 // A set-values call changed XtIsSensitive.
 inline void ObserveSensitivity(Widget current, Widget new_w) noexcept {
@@ -95,11 +100,11 @@ void EditDestroyCallback(Widget text, XtPointer client_data, XtPointer call_data
 
 // Accessible.cpp
 // The accessible resources of a combo box: the copies made and the label
-// tied at creation; at set-values, the new ones taken (and reported) before
-// anything else can call out; freed and untied at destroy, where the
-// destruction is reported unless its start already was.
+// tied at creation; at set-values, the new ones taken before anything else
+// can call out (true when one changed); freed and untied at destroy, where
+// the destruction is reported unless its start already was.
 void InitAccessible(Widget w);
-void SetAccessible(Widget current, Widget new_w);
+bool SetAccessible(Widget current, Widget new_w);
 void DestroyAccessible(Widget w);
 // The same strings of a Canvus (name and description).
 void InitAccessibleStrings(String *name, String *description);

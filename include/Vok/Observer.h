@@ -90,8 +90,11 @@ typedef struct {
 typedef void (*VokObserverProc)(const VokObservation *observation, XtPointer client_data);
 
 /* Installs the observer of every Vok widget of the process, replacing the
- * one before; NULL removes it.  From the next change on, the new observer
- * hears of every Vok widget that exists. */
+ * one before; NULL removes it.  A new observer is told at once of every Vok
+ * widget already realized, a VokObservedRealize each in the order they
+ * were made, and from then on of every change of every Vok widget.
+ * Installing the observer (with the client data) already installed changes
+ * nothing. */
 extern VOK_EXPORT void VokSetObserver(VokObserverProc observer, XtPointer client_data);
 
 #ifdef __cplusplus
