@@ -1,6 +1,7 @@
 // Vok combo box: class record, class initialization, creation of the
 // children, realize and destroy.
 
+#include "AbiLayout.h"
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
 #include "ObserverI.h"
@@ -22,6 +23,26 @@
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
 static_assert(sizeof(VokComboBoxPart::dummy) == sizeof(XtArgVal));
+
+// The records of the installed headers keep the sizes that subclasses and
+// applications were compiled with (src/AbiLayout.h, from scripts/abi).
+#ifdef VOK_ABI_SIZE_VokComboBoxRec
+static_assert(sizeof(VokComboBoxRec) == VOK_ABI_SIZE_VokComboBoxRec,
+              "VokComboBoxRec changed size, which moves every subclass's part: give a new "
+              "field the place of reserved slots (ComboBoxP.h says how), then run "
+              "scripts/abi --update");
+static_assert(sizeof(VokComboBoxClassRec) == VOK_ABI_SIZE_VokComboBoxClassRec,
+              "VokComboBoxClassRec changed size: the class part grows through its "
+              "extension record; a new layout takes a new SONAME and scripts/abi --update");
+static_assert(sizeof(VokComboBoxSelectionCallbackStruct) ==
+                  VOK_ABI_SIZE_VokComboBoxSelectionCallbackStruct,
+              "a callback record changed size: applications read it as compiled; "
+              "run scripts/abi to see what changed, scripts/abi --update to record it");
+static_assert(sizeof(VokComboBoxSortingCallbackStruct) ==
+                  VOK_ABI_SIZE_VokComboBoxSortingCallbackStruct,
+              "a callback record changed size: applications read it as compiled; "
+              "run scripts/abi to see what changed, scripts/abi --update to record it");
+#endif
 
 namespace vok {
 
@@ -321,7 +342,19 @@ XtResource resources[] = {
 #undef dummy_offset
 #undef offset
 
-static_assert(XtNumber(resources) == 58);
+// A resource added to this table is documented and used in several places
+// more, which the test resource_docs_test compares with this table: its
+// name and class in <Vok/ComboBox.h> (macros and the comment at the top),
+// VokComboBox(3) (the table of new resources, or of the children's, and a
+// paragraph), doc/VokComboBox.md, include/uil/Vok.uil and the fuzz target's
+// names (tests/fuzz/combobox_resources_fuzz.cpp, resources.dict).  A
+// field for it goes into VokComboBoxPart in place of reserved slots
+// (ComboBoxP.h says how); a child's resource needs a row in Mirror.cpp's
+// MirroredResources, and in Prefetch.cpp's table when resource files may
+// give it.  Then count it here.
+static_assert(XtNumber(resources) == 58,
+              "the combo box's resource table changed: update its documentation and the "
+              "places listed above this assertion, then the count");
 
 // XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
 // proposal of a size, counts the lines that fit into the proposed height by

@@ -1,12 +1,33 @@
 // Vok combo box: what the combo box's units share.  Never installed.
 //
+// The Xt methods of the class record (ComboBox.cpp) and the unit of each:
+//   class_initialize  ClassInit        ComboBox.cpp   (XmList's geometry hooks, the
+//                                                      children's translations)
+//   initialize        Initialize       ComboBox.cpp   (the children; MotifCompat.cpp's
+//                                                      MotifInitialize and Prefetch.cpp's
+//                                                      InitMirrorResources take part)
+//   realize           Realize          ComboBox.cpp
+//   destroy           Destroy          ComboBox.cpp
+//   resize            Resize           Geometry.cpp
+//   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources too)
+//   get_values_hook   GetValuesAlmost  Mirror.cpp     (all of it)
+//   query_geometry    QueryGeometry    Geometry.cpp
+//   geometry_manager  GeometryManager  Geometry.cpp
+//   the rest (expose, accept_focus, change_managed, set_values_almost, ...)
+//   none or inherited from XmManager.
+//
 // Each unit owns one subsystem:
-//   ComboBox.cpp   class record, class initialization, creation, realize, destroy
+//   ComboBox.cpp   class record, resource table, class initialization,
+//                  creation of the children, realize, destroy; liveness of
+//                  the widget across call-outs (Liveness, CallOut, Handle)
 //   Geometry.cpp   preferred size, layout, the three geometry methods
-//   DropDown.cpp   popping the list up and down, focus tracking
+//   DropDown.cpp   popping the list up and down, its placement below the
+//                  text field and its stacking above the window manager's
+//                  frame, focus tracking and the shells' event handlers
 //   Selection.cpp  list selections into the text field and to the application
 //   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
-//   Mirror.cpp     forwarding of the children's resources, colours
+//   Mirror.cpp     the set-values method and the get-values hook: forwarding
+//                  of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,

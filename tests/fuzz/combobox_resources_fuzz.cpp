@@ -108,7 +108,7 @@ constexpr const char *kNames[] = {
     "editable", "sorted", "visibleItemCount", "fontList", "persistentDropDown",
     "twmHandlingOn", "showLabel", "dropDownOffset", "borderWidth", "dropDownCursor",
     "selectionPolicy", "automaticSelection", "staticList", "scrollBarDisplayPolicy",
-    "listSizePolicy", "squareArrow", "arrowSpacingOn", "accessibleName",
+    "listSizePolicy", "squareArrow", "arrowSpacingOn", "typeAheadInterval", "accessibleName",
     "accessibleDescription", "accessibleLabel",
     // offered for the children
     "alignment", "blinkRate", "columns", "cursorPosition", "itemCount", "items",
