@@ -18,12 +18,10 @@
 
 #include <Xm/TextF.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace vok {
 
@@ -112,7 +110,9 @@ void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int c
 
 void ObservableMade(Widget w) {
     XtProcessLock();
-    Records().insert_or_assign(w, Record{++made});
+    // A widget's address may come again only after the widget before it
+    // left its record.
+    Records().emplace(w, Record{++made});
     XtProcessUnlock();
 }
 
@@ -249,17 +249,16 @@ void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
     vok::observer_proc = observer;
     vok::observer_data = client_data;
     vok::installed_observer.store(observer, std::memory_order_relaxed);
-    std::vector<std::pair<std::uint64_t, Widget>> realized;
+    std::map<std::uint64_t, Widget> realized; // in the order they were made
     if (!same && observer != nullptr) {
         ++vok::installs;
         for (const auto &[w, record] : vok::Records())
             if (XtIsRealized(w) && !w->core.being_destroyed)
-                realized.emplace_back(record.number, w);
+                realized.emplace(record.number, w);
     }
     XtProcessUnlock();
     // The new observer hears of the widgets on the screen, in the order
     // they were made, each against the state it has now.
-    std::sort(realized.begin(), realized.end());
     for (const auto &[number, w] : realized) {
         if (XtIsSubclass(w, vokComboBoxWidgetClass))
             vok::Prime(w);
