@@ -113,6 +113,12 @@ typedef struct {
     int motif_position;               /* creation's selectedPosition, list-based; -1 none */
     XmString motif_item;              /* creation's selectedItem; read during creation only */
     Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
+    /* Motif's layout and report state: in the padding before the reserved
+     * slots, which keep their place */
+    Boolean motif_layout;             /* Motif's widths: written for it, no dropDownOffset */
+    Boolean motif_text_changed;       /* the text changed since the box last reported it */
+    Dimension motif_margin_width;     /* marginWidth as given, or Motif's default */
+    Dimension motif_shadow_thickness; /* shadowThickness as given, or Motif's default */
 
     /* accessibility */
     String accessible_name;           /* own copy of accessibleName, or NULL */
