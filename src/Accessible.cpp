@@ -98,10 +98,6 @@ void FreeAccessibleStrings(String *name, String *description) {
 
 void InitAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    cb.observed_selection = 0;
-    cb.observed_caret = 0;
-    cb.observed_text_pending = False;
-    cb.observed_destroy = False;
     ObservableMade(w);
     InitAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (!Acceptable(w, cb.accessible_label))
@@ -131,7 +127,7 @@ bool SetAccessible(Widget current, Widget new_w) {
 
 void DestroyAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    observed::Destroyed(w);
+    ObserveDestroy(w);
     ObservableGone(w);
     FreeAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (cb.accessible_label != nullptr)

@@ -2,6 +2,8 @@
 // highlight border while it has the focus or the pointer, reports changes
 // of its sensitivity and traces its methods on standard output.
 
+#include "AbiLayout.h"
+
 #include <Vok/CanvusP.h>
 
 #include "ObserverI.h"
@@ -20,6 +22,17 @@
 
 static_assert(std::is_standard_layout_v<CanvusRec>);
 static_assert(std::is_standard_layout_v<CanvusClassRec>);
+
+// The records keep the sizes that subclasses were compiled with
+// (src/AbiLayout.h, from scripts/abi).
+#ifdef VOK_ABI_SIZE_CanvusRec
+static_assert(sizeof(CanvusRec) == VOK_ABI_SIZE_CanvusRec,
+              "CanvusRec changed size, which moves every subclass's part: give a new field "
+              "the place of reserved slots (CanvusP.h says how), then run scripts/abi --update");
+static_assert(sizeof(CanvusClassRec) == VOK_ABI_SIZE_CanvusClassRec,
+              "CanvusClassRec changed size: the class part grows through its extension "
+              "record; a new layout takes a new SONAME and scripts/abi --update");
+#endif
 
 // Motif's focus entry points that its installed headers do not declare.
 extern "C" {
@@ -322,14 +335,6 @@ void ClassPartInitialize(WidgetClass wc) {
 // The destruction is reported once: from the Canvus's own destroy callback,
 // before any child goes (Xt calls the destroy callbacks of a whole tree
 // before any destroy method), or else from the destroy method.
-void ObserveDestroy(Widget w) {
-    CanvusPart &c = Part(w);
-    if (c.observed_destroy)
-        return;
-    c.observed_destroy = True;
-    Observe(w, VokObservedDestroy);
-}
-
 void DestroyCallback(Widget w, XtPointer, XtPointer) {
     Guard("DestroyCallback", [&] { ObserveDestroy(w); });
 }
@@ -356,7 +361,6 @@ void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
 
         MakeHighlightGC(w);
         InitAccessibleStrings(&c.accessible_name, &c.accessible_description);
-        c.observed_destroy = False;
         XtAddCallback(w, XtNdestroyCallback, DestroyCallback, nullptr);
         ObservableMade(w);
         c.old_width = w->core.width;

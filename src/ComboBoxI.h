@@ -1,21 +1,46 @@
 // Vok combo box: what the combo box's units share.  Never installed.
 //
+// The Xt methods of the class record (ComboBox.cpp) and the unit of each:
+//   class_initialize  ClassInit        ComboBox.cpp   (the children's translations)
+//   initialize        Initialize       ComboBox.cpp   (the children; MotifCompat.cpp's
+//                                                      MotifInitialize and Prefetch.cpp's
+//                                                      InitMirrorResources take part)
+//   realize           Realize          ComboBox.cpp
+//   destroy           Destroy          ComboBox.cpp
+//   resize            Resize           Geometry.cpp
+//   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources too)
+//   get_values_hook   GetValuesAlmost  Mirror.cpp     (all of it)
+//   query_geometry    QueryGeometry    Geometry.cpp
+//   geometry_manager  GeometryManager  Geometry.cpp
+//   the rest (expose, accept_focus, change_managed, set_values_almost, ...)
+//   none or inherited from XmManager.
+//
 // Each unit owns one subsystem:
-//   ComboBox.cpp   class record, class initialization, creation, realize, destroy
+//   ComboBox.cpp   class record, resource table, class initialization,
+//                  creation of the children, realize, destroy; liveness of
+//                  the widget across call-outs (Liveness, CallOut, Handle)
+//   List.cpp       the list's own class below XmList (its geometry query and
+//                  resize), made in its scrolled window; the drop-down list's
+//                  refit and the replacements that ask for its size again
 //   Geometry.cpp   preferred size, layout, the three geometry methods
-//   DropDown.cpp   popping the list up and down, focus tracking
+//   DropDown.cpp   popping the list up and down, its placement below the
+//                  text field and its stacking above the window manager's
+//                  frame, focus tracking and the shells' event handlers
 //   Selection.cpp  list selections into the text field and to the application
 //   Keyboard.cpp   the "ComboBox-Manager" action and the text field's callbacks
-//   Mirror.cpp     forwarding of the children's resources, colours
+//   Mirror.cpp     the set-values method and the get-values hook: forwarding
+//                  of the children's resources, colours
 //   Prefetch.cpp   the children's resources from the resource database
 //   Items.cpp      the exported item list functions, sorted insertion
 //   TextField.cpp  the exported text field functions, child accessors,
 //                  setting the text, clearing the choice, popping the list
-//   Desktop.cpp    the monitor under a combo box, the list's window type
+//   Desktop.cpp    where a combo box is on the root and on which monitor, the
+//                  list's window type
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
-//                  written for Motif's combo box (MotifCompatI.h)
+//                  written for Motif's combo box, and Motif's behaviour and
+//                  widths on the boxes they make (MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
 //   Observer.cpp   the observer of the widgets, the combo box's reports
@@ -70,6 +95,9 @@ public:
     Liveness(const Liveness &) = delete;
     Liveness &operator=(const Liveness &) = delete;
     bool Alive() const;
+    // Whether the record may still be read and written: also while the
+    // widget is being destroyed, until its destroy method ran.
+    bool Readable() const;
 
 private:
     Widget w_;
@@ -98,10 +126,22 @@ bool IsComboBox(Widget w, const char *function);
 // Warns that function refused an argument: what says which and why.
 void WarnArgument(Widget w, const char *function, const char *what);
 
+// List.cpp
+// The combo box's list and its scrolled window "listSW" in parent, made as
+// XmCreateScrolledList makes a list "list" with these arguments; the list
+// is of the combo box's own class below XmList, unmanaged.
+Widget CreateComboBoxList(Widget parent, ArgList args, Cardinal num_args);
+WidgetClass ComboBoxListClass();
 // A drop-down list sized while its lines had no height (only empty items)
 // takes the height of the count of lines it was asked for once they have
 // one.
 void RefitDropDownList(Widget w);
+// XmListReplaceItemsPos or XmListReplaceItemsPosUnselected on the combo
+// box's list; where items with a height replace lines of no height, the
+// list asks for its size again, as XmList does when its tallest line
+// changes.
+void ReplaceListItemsPos(Widget w, void (*replace)(Widget, XmString *, int, int),
+                         XmString *items, int item_count, int position);
 
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);
@@ -248,10 +288,16 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Deletes the item at pos, 1 to the list's count, also from a list holding
+// a NULL item (which XmListDeletePos would drop too, leaving a string twice
+// in the list's table).
+void DeleteListPos(Widget list, int pos);
 // The 1-based position at which item belongs in the current list: a binary
 // search comparing the items' texts byte by byte, or asking the
-// sortingCallback list when it has callbacks.  1 for an empty list; 0 when
-// a sortingCallback destroyed the combo box.
+// sortingCallback list when it has callbacks, reading the list again after
+// each call (a callback may change it).  A position of the list as the
+// callbacks left it: 1 for an empty list; 0 when a sortingCallback destroyed
+// the combo box.
 int FindSortedItemPos(Widget w, XmString item);
 // Brings the selection and (in a read-only combo box) the text field back in
 // step after the list changed.  With reselect, a position that the list
@@ -263,6 +309,16 @@ bool UpdateComboBox(Widget w, int pos, Boolean reselect);
 struct RootArea {
     int x, y, width, height;
 };
+// The area of a widget on the root window, its border left out, as the X
+// server has it once the widget is realized: from `event` when that is a
+// button event the server reported in a window of the widget's, otherwise
+// with one round trip.
+RootArea RootAreaOf(Widget w, const XEvent *event = nullptr);
+// Makes Xt ask the server at its next question for the position of `shell`
+// (the shell of `w`) on the root, when what Xt last learned is not where
+// `click` (in a window of `w`'s) says `w` is, or when there is no click to
+// go by.
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click);
 // The part of the screen that the drop-down list is kept in: the monitor
 // (Xinerama head) that holds the largest part of `box`, the combo box's own
 // area; the whole screen of `w` with a single monitor or without Xinerama.

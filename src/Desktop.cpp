@@ -1,9 +1,11 @@
-// Vok combo box on today's desktops: the monitor a combo box stands on, so
-// that its drop-down list opens where the user can see it, and the window
-// type its list's shell announces to compositing managers.
+// Vok combo box on today's desktops: where a combo box stands on the root
+// window and on which monitor, so that its drop-down list opens where the
+// user can see it, and the window type its list's shell announces to
+// compositing managers.
 
 #include "ComboBoxI.h"
 
+#include <X11/ShellP.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>
 
@@ -32,7 +34,67 @@ long long GapSquared(const RootArea &a, const RootArea &b) {
     return dx * dx + dy * dy;
 }
 
+// The area of `w` on the root from a click in one of its windows: the
+// server said where in the window and where on the root it happened.
+// False when `event` is no such click (or a sent one, which may say
+// anything).
+bool AreaFromClick(Widget w, const XEvent *event, RootArea *area) {
+    if (!event || (event->type != ButtonPress && event->type != ButtonRelease))
+        return false;
+    const XButtonEvent &click = event->xbutton;
+    Widget at = XtWindowToWidget(XtDisplay(w), click.window);
+    if (click.send_event || !click.same_screen || !at || click.x < 0 || click.y < 0 ||
+        click.x >= at->core.width || click.y >= at->core.height)
+        return false;
+    int x = click.x_root - click.x, y = click.y_root - click.y;
+    for (; at && at != w && !XtIsShell(at); at = XtParent(at)) {
+        x -= at->core.x + at->core.border_width;
+        y -= at->core.y + at->core.border_width;
+    }
+    if (at != w)
+        return false;
+    *area = {x, y, w->core.width, w->core.height};
+    return true;
+}
+
 } // namespace
+
+RootArea RootAreaOf(Widget w, const XEvent *event) {
+    RootArea area{};
+    if (AreaFromClick(w, event, &area))
+        return area;
+    const int width = w->core.width, height = w->core.height;
+    // Asked of the server: Xt keeps the top-level window's position from
+    // the last ConfigureNotify or its own last question, and a window
+    // manager that moves its frame without the synthetic ConfigureNotify
+    // (weston's for Xwayland) leaves that behind for good.
+    if (XtIsRealized(w)) {
+        Window child = None;
+        int x = 0, y = 0;
+        if (XTranslateCoordinates(XtDisplay(w), XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0,
+                                  0, &x, &y, &child))
+            return {x, y, width, height};
+    }
+    Position x = 0, y = 0;
+    XtTranslateCoords(w, 0, 0, &x, &y);
+    return {x, y, width, height};
+}
+
+void CorrectXtPosition(Widget w, Widget shell, const XEvent *click) {
+    if (!shell || !XtIsShell(shell))
+        return;
+    RootArea seen{};
+    if (AreaFromClick(w, click, &seen)) {
+        // Xt's idea costs nothing while Xt holds one, one round trip when it
+        // has none (then it is the server's).
+        Position x = 0, y = 0;
+        XtTranslateCoords(w, 0, 0, &x, &y);
+        if (x == seen.x && y == seen.y)
+            return;
+    }
+    // Xt asks the server at its next question.
+    reinterpret_cast<ShellWidget>(shell)->shell.client_specified &= ~_XtShellPositionValid;
+}
 
 RootArea MonitorOf(Widget w, const RootArea &box) {
     Display *dpy = XtDisplay(w);

@@ -6,6 +6,7 @@
 // freezes the desktop.  With a static list every procedure here is inert.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 #include "ObserverI.h"
 
 #include <Xm/ArrowB.h>
@@ -170,21 +171,24 @@ Window GetDecorationWindow(Widget w) {
 namespace {
 
 // Sizes and places the shown list's shell below the text field (above it
-// when the monitor has no room below).  False when there is nothing to place.
-bool PlaceDropDownShell(Widget w) {
+// when the monitor has no room below), for the combo box at `box` on the
+// root.  False when there is nothing to place.
+bool PlaceDropDownShell(Widget w, const RootArea &box) {
     VokComboBoxPart &cb = Part(w);
     if (!cb.list_visible || cb.static_list)
         return false;
 
     // The left end of the row just below the combo box, on the root window.
-    Position rx = 0, ry = 0;
-    XtTranslateCoords(w, 0, static_cast<Position>(w->core.height), &rx, &ry);
+    const int rx = box.x, ry = box.y + box.height;
     CheckDropDownOffset(w);
 
     int x = rx + cb.drop_down_offset;
     // Two pixels for the shell's border: the list's outer right edge meets
     // the combo box's right edge.
     int width = static_cast<int>(w->core.width) - cb.drop_down_offset - 2;
+    const bool motif_span = MotifDropDownSpan(w, &x, &width);
+    if (motif_span)
+        x += rx;
     if (cb.show_label) {
         Dimension label_width = 0;
         XtVaGetValues(cb.label_ctrl, XtNwidth, &label_width, nullptr);
@@ -200,10 +204,15 @@ bool PlaceDropDownShell(Widget w) {
     // the combo box stands on (of the screen, with a single monitor), and
     // never above that monitor's top.
     int combo_height = w->core.height;
-    RootArea monitor = MonitorOf(w, {rx, ry - combo_height, w->core.width, combo_height});
+    RootArea monitor = MonitorOf(w, box);
     int y = ry;
     if (ry + height + 2 > monitor.y + monitor.height)
         y = std::max(ry - height - combo_height - 1, monitor.y);
+    if (motif_span) {
+        // A list wider than the box stays on the monitor.
+        width = std::min(width, monitor.width - 2);
+        x = std::max(std::min(x, monitor.x + monitor.width - width - 2), monitor.x);
+    }
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
@@ -214,7 +223,8 @@ bool PlaceDropDownShell(Widget w) {
 
 void DoDropDownLayout(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    if (!PlaceDropDownShell(w) || !XtIsRealized(w))
+    if (!cb.list_visible || cb.static_list || !PlaceDropDownShell(w, RootAreaOf(w)) ||
+        !XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
@@ -241,8 +251,13 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         // window, so a restack just above the frame now would be undone
         // at once.  Its round trips (the walk up to the frame, the syncs of
         // the restack) would only delay the list.
+        //
+        // The box's place is asked of the server before the list's own
+        // requests queue up; the click that shows the list tells it
+        // without asking.
+        const RootArea box = RootAreaOf(w, event);
         RefitDropDownList(w);
-        PlaceDropDownShell(w);
+        PlaceDropDownShell(w, box);
         if (!CallDropDownCallbacks(w, XmCR_SHOW_LIST, event))
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
@@ -359,6 +374,10 @@ void ArrowCallback(Widget, XtPointer client_data, XtPointer call_data) {
                 ShowHideDropDownList(w, data->event, !cb.list_visible);
             break;
         case XmCR_ARM:
+            // The arrow decides at the release whether it was clicked, from
+            // Xt's idea of where it is on the root, which a window manager
+            // may have left behind: then Xt asks the server anew.
+            CorrectXtPosition(w, cb.ancestor_shell, data->event);
             FocusTextField(cb);
             if (!life.Alive())
                 break;

@@ -12,6 +12,7 @@
 
 #include <Xm/ListP.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vok {
@@ -88,14 +89,6 @@ bool HoldsNullItem(const ListContents &list) {
     return false;
 }
 
-// Deletes the item at pos, 1 to the list's count.
-void DeleteListPos(Widget list_w, int pos) {
-    if (HoldsNullItem(Contents(list_w)))
-        XmListDeleteItemsPos(list_w, 1, pos);
-    else
-        XmListDeletePos(list_w, pos);
-}
-
 // Deletes the first item equal to item, as XmListDeleteItem does.
 void DeleteListItem(Widget list_w, XmString item) {
     if (!HoldsNullItem(Contents(list_w))) {
@@ -122,15 +115,25 @@ bool DeletePosition(Widget w, int position, const char *function) {
     const int selected = VokComboBoxGetSelectedPos(w);
     DeleteListPos(list, deleted);
     ObserveItems(w, VokObservedItemsDeleted, deleted, 1);
-    return deleted != selected || UpdateComboBox(w, deleted, True);
+    if (deleted != selected)
+        return true;
+    // Once the list is empty a read-only text field shows no item: position
+    // 0 empties it, as VokComboBoxDeleteAllItems does.
+    return UpdateComboBox(w, ItemCount(list) == 0 ? 0 : deleted, True);
 }
 
 } // namespace
 
+void DeleteListPos(Widget list_w, int pos) {
+    if (HoldsNullItem(Contents(list_w)))
+        XmListDeleteItemsPos(list_w, 1, pos);
+    else
+        XmListDeletePos(list_w, pos);
+}
+
 int FindSortedItemPos(Widget w, XmString item) {
-    // One reading of the table serves the whole search.
     Widget list_w = Part(w).list_ctrl;
-    const ListContents list = Contents(list_w);
+    ListContents list = Contents(list_w);
     if (list.count <= 0)
         return 1;
 
@@ -152,29 +155,53 @@ int FindSortedItemPos(Widget w, XmString item) {
     if (!CallOut(w, XmNsortingCallback, &record))
         return 0;
 
-    // The search of SortedPosByText, asking the callbacks.
+    // A callback may change the list, and the list's table with it.  The
+    // table and the count are read again after every call, and the search
+    // goes on within the list as it is then: a change at INIT is searched
+    // as a whole, a later one from where the search has got to.  Refusing
+    // changes during the search instead could not reach the list's own
+    // functions (XmListDeleteAllItems on VokComboBoxGetListWidget), which
+    // free the table all the same.  The bounds only ever narrow, so that a
+    // callback that adds items at every call cannot keep the search going.
+    list = Contents(list_w);
     int low = 0, high = list.count - 1, mid = 0, cmp = 0;
-    do {
+    bool asked = false;
+    XmString compared = nullptr; // the list's string at mid, the last compared
+    while (low <= high) {
         mid = low + (high - low) / 2;
+        asked = true;
+        compared = list.items[mid];
         record.operation = XmOP_COMPARE;
-        record.item = list.items[mid];
+        record.item = compared;
         // A callback that sets nothing puts the new item after this one.
         record.result = 1;
         if (!CallOut(w, XmNsortingCallback, &record))
             return 0;
+        list = Contents(list_w);
         cmp = record.result;
+        if (cmp == 0)
+            break;
         if (cmp < 0)
             high = mid - 1;
-        else if (cmp > 0)
+        else
             low = mid + 1;
-    } while (cmp != 0 && low <= high);
+        high = std::min(high, list.count - 1);
+    }
 
-    // item still holds the last list item compared.
+    // item still holds the last list item compared, unless the list no
+    // longer has that string there: then DONE names the new item, as INIT
+    // does, and never a string the list may have freed.
+    if (!asked || mid >= list.count || list.items[mid] != compared)
+        record.item = item;
     record.operation = XmOP_DONE;
     if (!CallOut(w, XmNsortingCallback, &record))
         return 0;
-    // Equal or after: right behind items[mid]; before: in its place.
-    return cmp >= 0 ? mid + 2 : mid + 1;
+    if (!asked)
+        return 1; // the list was emptied at INIT
+    // Equal or after: right behind items[mid]; before: in its place.  Kept
+    // within the list as DONE left it.
+    const int pos = cmp >= 0 ? mid + 2 : mid + 1;
+    return std::clamp(pos, 1, ItemCount(list_w) + 1);
 }
 
 bool UpdateComboBox(Widget w, int pos, Boolean reselect) {
@@ -216,12 +243,13 @@ extern "C" {
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
-    const int selected = vok::FirstSelectedPos(Part(w).list_ctrl);
     if (Part(w).sorted) {
         position = vok::FindSortedItemPos(w, item);
         if (position == 0)
             return; // the sortingCallback destroyed the combo box
     }
+    // After the sortingCallback, which may have changed the list.
+    const int selected = vok::FirstSelectedPos(Part(w).list_ctrl);
     XmListAddItem(Part(w).list_ctrl, item, position);
     // The selection stays on its position number, whatever item now
     // stands there.
@@ -310,7 +338,7 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPos, new_items, item_count, position);
     vok::ObserveItems(w, VokObservedItemsChanged, position, item_count);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);
@@ -321,7 +349,7 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPosUnselected(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPosUnselected, new_items, item_count, position);
     vok::ObserveItems(w, VokObservedItemsChanged, position, item_count);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);

@@ -1,11 +1,12 @@
 // Vok combo box: the set-values method, the get-values hook and the colours
 // shared with the children.
 //
-// Thirty resources of the text field, the list and the label are offered as
-// the combo box's own.  The combo box keeps none of their values: every such
-// row of its resource list points at the one dummy word, set-values passes
-// the arguments on to the child that owns them and the get-values hook reads
-// them back from it.
+// The resources of the text field, the list and the label in
+// MirroredResources are offered as the combo box's own.  The combo box keeps
+// none of their values: every such row of its resource list points at the
+// one dummy word (a few have no row: set-values and the get-values hook see
+// every argument), set-values passes the arguments on to the child that owns
+// them and the get-values hook reads them back from it.
 
 // The toolkit's resource names as string literals, so that the tables below
 // can be constant expressions.  Names are compared as strings anyway.

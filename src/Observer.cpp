@@ -4,25 +4,24 @@
 // The observer and its client data are one process-wide pair, written and
 // read under XtProcessLock; the report sites test an atomic copy of the
 // procedure alone, so that they cost one load while no observer is
-// installed.  The list's first selected position and the text field's
-// insertion point are reported where they change: each combo box keeps the
-// ones it reported last, brought up to date when an observer is installed
-// and when the combo box is realized, since nothing keeps them while no
-// observer listens.  Every combo box and Canvus is known here from its
+// installed.  Every combo box and Canvus has a record here from its
 // creation to its destroy method, so that a new observer can be told at
-// once of those already realized.
+// once of those already realized, and a destruction is reported once.  The
+// list's first selected position and the text field's insertion point are
+// reported where they change: the combo box's record keeps the ones it
+// reported last, brought up to date when an observer is installed and when
+// the combo box is realized, since nothing keeps them while no observer
+// listens.  The records are read and written under XtProcessLock.
 
 #include "ComboBoxI.h"
 #include "ObserverI.h"
 
 #include <Xm/TextF.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace vok {
 
@@ -34,13 +33,33 @@ VokObserverProc observer_proc = nullptr; // under XtProcessLock
 XtPointer observer_data = nullptr;       // under XtProcessLock
 std::atomic<unsigned> installs{0};       // observers installed so far
 
-// The combo boxes and Canvuses made and not yet destroyed, with their
-// number in the order of creation.
-std::unordered_map<Widget, std::uint64_t> &Observables() {
-    static auto *widgets = new std::unordered_map<Widget, std::uint64_t>;
-    return *widgets;
+// What is known of a combo box or a Canvus made and not yet gone.
+struct Record {
+    std::uint64_t number;      // in the order of creation
+    bool destroyed = false;    // its destruction was reported
+    // The combo box's, as last reported:
+    int selection = 0;         // the first selected position
+    XmTextPosition caret = 0;  // the insertion point
+    bool text_pending = false; // a verified text change awaits its value change
+};
+
+std::unordered_map<Widget, Record> &Records() {
+    static auto *records = new std::unordered_map<Widget, Record>;
+    return *records;
 }
-std::uint64_t made = 0;
+std::uint64_t made = 0; // under XtProcessLock
+
+// Runs change on the widget's record under the lock; false without one.
+template <typename Change>
+bool WithRecord(Widget w, Change &&change) {
+    XtProcessLock();
+    auto found = Records().find(w);
+    const bool has = found != Records().end();
+    if (has)
+        change(found->second);
+    XtProcessUnlock();
+    return has;
+}
 
 // A widget without a window has nothing on the screen to report about, and
 // one being destroyed reports its destruction and nothing else.
@@ -54,18 +73,24 @@ bool Reportable(Widget w, VokObservedChange change) {
 
 // What the combo box reports against: the state it has now.
 void Prime(Widget w) {
-    VokComboBoxPart &cb = Part(w);
-    cb.observed_selection = FirstSelectedPos(cb.list_ctrl);
-    cb.observed_caret = XmTextFieldGetInsertionPosition(cb.edit_ctrl);
-    cb.observed_text_pending = False;
+    const VokComboBoxPart &cb = Part(w);
+    const int selection = FirstSelectedPos(cb.list_ctrl);
+    const XmTextPosition caret = XmTextFieldGetInsertionPosition(cb.edit_ctrl);
+    WithRecord(w, [&](Record &r) {
+        r.selection = selection;
+        r.caret = caret;
+        r.text_pending = false;
+    });
 }
 
 void Caret(Widget w, XEvent *event, XmTextPosition position) noexcept {
-    VokComboBoxPart &cb = Part(w);
-    if (position == cb.observed_caret)
-        return;
-    cb.observed_caret = position;
-    Tell(w, VokObservedCaret, event, static_cast<int>(position), 0);
+    bool moved = false;
+    WithRecord(w, [&](Record &r) {
+        moved = r.caret != position;
+        r.caret = position;
+    });
+    if (moved)
+        Tell(w, VokObservedCaret, event, static_cast<int>(position), 0);
 }
 
 } // namespace
@@ -85,14 +110,26 @@ void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int c
 
 void ObservableMade(Widget w) {
     XtProcessLock();
-    Observables().emplace(w, ++made);
+    // A widget's address may come again only after the widget before it
+    // left its record.
+    Records().emplace(w, Record{++made});
     XtProcessUnlock();
 }
 
 void ObservableGone(Widget w) {
     XtProcessLock();
-    Observables().erase(w);
+    Records().erase(w);
     XtProcessUnlock();
+}
+
+void ObserveDestroy(Widget w) noexcept {
+    bool first = false;
+    WithRecord(w, [&](Record &r) {
+        first = !r.destroyed;
+        r.destroyed = true;
+    });
+    if (first)
+        Observe(w, VokObservedDestroy);
 }
 
 void ObserveRealize(Widget w) {
@@ -109,39 +146,41 @@ void ObserveRealize(Widget w) {
 namespace observed {
 
 void Selection(Widget w, XEvent *event) noexcept {
-    VokComboBoxPart &cb = Part(w);
-    const int pos = FirstSelectedPos(cb.list_ctrl);
-    if (pos == cb.observed_selection)
-        return;
-    cb.observed_selection = pos;
-    Tell(w, VokObservedSelection, event, pos, 0);
+    const int pos = FirstSelectedPos(Part(w).list_ctrl);
+    bool changed = false;
+    WithRecord(w, [&](Record &r) {
+        changed = r.selection != pos;
+        r.selection = pos;
+    });
+    if (changed)
+        Tell(w, VokObservedSelection, event, pos, 0);
 }
 
 void TextChanged(Widget w, XEvent *event) noexcept {
-    VokComboBoxPart &cb = Part(w);
-    cb.observed_text_pending = False;
+    WithRecord(w, [](Record &r) { r.text_pending = false; });
     Tell(w, VokObservedText, event, 0, 0);
-    Caret(w, event, XmTextFieldGetInsertionPosition(cb.edit_ctrl));
+    Caret(w, event, XmTextFieldGetInsertionPosition(Part(w).edit_ctrl));
 }
 
 void TextVerified(Widget w, XtPointer call_data) noexcept {
-    const auto *record = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
-    if (record == nullptr || record->doit)
-        Part(w).observed_text_pending = True;
+    const auto *verify = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
+    if (verify == nullptr || verify->doit)
+        WithRecord(w, [](Record &r) { r.text_pending = true; });
 }
 
 void Motion(Widget w, XtPointer call_data) noexcept {
-    VokComboBoxPart &cb = Part(w);
-    const auto *record = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
-    if (record == nullptr || !record->doit)
+    const auto *verify = static_cast<const XmTextVerifyCallbackStruct *>(call_data);
+    if (verify == nullptr || !verify->doit)
         return;
     // The move of a text change comes before its value change: it is
     // reported with the text.
-    if (cb.observed_text_pending) {
-        cb.observed_text_pending = False;
-        return;
-    }
-    Caret(w, record->event, record->newInsert);
+    bool pending = false;
+    WithRecord(w, [&](Record &r) {
+        pending = r.text_pending;
+        r.text_pending = false;
+    });
+    if (!pending)
+        Caret(w, verify->event, verify->newInsert);
 }
 
 void Items(Widget w, VokObservedChange change, int position, int count) noexcept {
@@ -185,14 +224,6 @@ void Sensitivity(Widget current, Widget new_w) noexcept {
         Tell(new_w, VokObservedSensitivity, nullptr, 0, 0);
 }
 
-void Destroyed(Widget w) noexcept {
-    VokComboBoxPart &cb = Part(w);
-    if (cb.observed_destroy)
-        return;
-    cb.observed_destroy = True;
-    Observe(w, VokObservedDestroy);
-}
-
 } // namespace observed
 
 // The text field is the combo box's first child, and Xt destroys children
@@ -204,7 +235,7 @@ void EditDestroyCallback(Widget text, XtPointer, XtPointer) {
         Widget w = XtParent(text);
         if (w != nullptr && w->core.being_destroyed && XtIsSubclass(w, vokComboBoxWidgetClass) &&
             Part(w).edit_ctrl == text)
-            observed::Destroyed(w);
+            ObserveDestroy(w);
     });
 }
 
@@ -218,17 +249,16 @@ void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
     vok::observer_proc = observer;
     vok::observer_data = client_data;
     vok::installed_observer.store(observer, std::memory_order_relaxed);
-    std::vector<std::pair<std::uint64_t, Widget>> realized;
+    std::map<std::uint64_t, Widget> realized; // in the order they were made
     if (!same && observer != nullptr) {
         ++vok::installs;
-        for (const auto &[w, number] : vok::Observables())
+        for (const auto &[w, record] : vok::Records())
             if (XtIsRealized(w) && !w->core.being_destroyed)
-                realized.emplace_back(number, w);
+                realized.emplace(record.number, w);
     }
     XtProcessUnlock();
     // The new observer hears of the widgets on the screen, in the order
     // they were made, each against the state it has now.
-    std::sort(realized.begin(), realized.end());
     for (const auto &[number, w] : realized) {
         if (XtIsSubclass(w, vokComboBoxWidgetClass))
             vok::Prime(w);

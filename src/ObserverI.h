@@ -29,6 +29,9 @@ inline void Observe(Widget w, VokObservedChange change, XEvent *event = nullptr,
 // destroy method, after its destruction was reported).
 void ObservableMade(Widget w);
 void ObservableGone(Widget w);
+// Its destruction starts: reported once, from the first of the places that
+// see it.
+void ObserveDestroy(Widget w) noexcept;
 // The window of a combo box or a Canvus was made: the first one of the
 // process decides whether the accessibility bridge is loaded, then the
 // realize is reported.
@@ -44,8 +47,6 @@ void Items(Widget w, VokObservedChange change, int position, int count) noexcept
 void Added(Widget w, int position, int added) noexcept;
 void Forwarded(Widget w, ArgList args, Cardinal num_args, bool renamed) noexcept;
 void Sensitivity(Widget current, Widget new_w) noexcept;
-// The combo box's destruction starts, once.
-void Destroyed(Widget w) noexcept;
 } // namespace observed
 
 // The list's selection, when it differs from the one last reported.

@@ -44,8 +44,17 @@ bool ChangeOwnText(Widget w, void (*change)(Widget edit, const char *text), cons
     cb.own_change = &own;
     cb.pass_verification = True;
     // The text field calls the application through the combo box only for
-    // the value change, which waits: the combo box is still there after.
+    // the value change, which waits.  But the application's own callbacks
+    // on the text field run inside the change, and may destroy the combo
+    // box: then neither its valueChangedCallback is called nor its record
+    // touched once freed.
+    Liveness life(w);
     change(cb.edit_ctrl, text);
+    if (!life.Alive()) {
+        if (life.Readable())
+            cb.own_change = outer;
+        return false;
+    }
     cb.own_change = outer;
     ResumeTypeAhead(w);
     if (!own.changed)

@@ -14,10 +14,12 @@
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,18 +33,24 @@ constexpr const char *kSorting = "sortingCallback";
 
 class CallOuts : public voktest::XTestCase {
 public:
-    // Destroys the combo box on the nth call (1 for the first) of one of its
-    // callback lists.
+    // Destroys the combo box on the nth call (1 for the first, counted from
+    // the end of Make) of one of its callback lists, or of one of the text
+    // field's lists, and then runs `after` on the dying box.
     struct Destroyer {
         CallOuts *test = nullptr;
+        Widget box = nullptr;
         int fire_at = 1;
         int calls = 0;
-        static void Called(Widget w, XtPointer client, XtPointer) {
+        std::function<void(Widget)> after;
+        bool armed = false; // counting, from the end of Make
+        static void Called(Widget, XtPointer client, XtPointer) {
             auto *self = static_cast<Destroyer *>(client);
-            if (++self->calls != self->fire_at)
+            if (!self->armed || ++self->calls != self->fire_at)
                 return;
             self->test->destroying_call_ = self->test->log.calls().size();
-            XtDestroyWidget(w);
+            XtDestroyWidget(self->box);
+            if (self->after)
+                self->after(self->box);
         }
     };
     static void Destroyed(Widget, XtPointer client, XtPointer) {
@@ -50,8 +58,26 @@ public:
     }
 
     // A combo box with four items, the focus in its text field, every
-    // callback list recorded, and list `destroy_in` destroying it.
-    Widget Make(const Resources &resources, const char *destroy_in, int fire_at = 1) {
+    // callback list recorded, and list `destroy_in` destroying it: one of
+    // the combo box's, or with on_text one of its text field's, where an
+    // application registers its own callbacks on the child.
+    Widget Make(const Resources &resources, const char *destroy_in, int fire_at = 1,
+                bool on_text = false, std::function<void(Widget)> after = {}) {
+        Widget w = MakeBox(resources);
+        Widget in = on_text ? Text(w) : w;
+        if (on_text)
+            log.Record(in, destroy_in);
+        destroyer_ = {this, w, fire_at, 0, std::move(after)};
+        destroying_widget_ = in;
+        XtAddCallback(in, const_cast<String>(destroy_in), Destroyer::Called, &destroyer_);
+        XtAddCallback(w, XmNdestroyCallback, Destroyed, &destroyed_);
+        Focus(w);
+        destroyer_.armed = true;
+        return w;
+    }
+    // The box of Make, every list of its own recorded, and the other text
+    // field beside it.
+    Widget MakeBox(const Resources &resources) {
         Widget w = Create(board, resources);
         AddItems(w, {"apple", "banana", "cherry", "damson"});
         other_ = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 260,
@@ -62,14 +88,13 @@ public:
             log.Record(w, list, std::string(list) == kSelection || list == kDefaultAction
                                     ? CallbackLog::Kind::Selection
                                     : CallbackLog::Kind::Any);
-        destroyer_ = {this, fire_at, 0};
-        XtAddCallback(w, const_cast<String>(destroy_in), Destroyer::Called, &destroyer_);
-        XtAddCallback(w, XmNdestroyCallback, Destroyed, &destroyed_);
+        return w;
+    }
+    void Focus(Widget w) {
         ShowShell();
         FocusShell();
         XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT);
         Pump();
-        return w;
     }
     void ShowList(Widget w) {
         VokComboBoxHideList(w); // pops the list up
@@ -107,8 +132,10 @@ public:
         ASSERT_GE(calls.size(), destroying_call_) << what;
         ASSERT_GT(destroying_call_, 0u) << what;
         EXPECT_EQ(calls[destroying_call_ - 1].list, destroy_in) << what;
+        EXPECT_EQ(calls[destroying_call_ - 1].widget, destroying_widget_) << what;
         for (std::size_t i = destroying_call_; i < calls.size(); ++i)
             ADD_FAILURE() << what << ": " << calls[i].list << " called after the destroy";
+        EXPECT_EQ(TakeWarnings(), std::vector<std::string>{}) << what;
         // The application goes on: the other text field takes keys.
         XmProcessTraversal(other_, XmTRAVERSE_CURRENT);
         Pump();
@@ -125,6 +152,7 @@ public:
 
     Widget other_ = nullptr;
     Destroyer destroyer_;
+    Widget destroying_widget_ = nullptr;
     int destroyed_ = 0;
     std::size_t destroying_call_ = 0;
     std::function<void()> timer_call_;
@@ -145,6 +173,14 @@ struct Case {
     // timer.
     std::function<void(CallOuts &, Widget)> trigger;
     int fire_at = 1;
+    bool on_text = false; // destroy_in is a list of the text field
+    // Runs on the dying box inside the destroying callback, right after
+    // the destroy.
+    std::function<void(Widget)> after = {};
+    // Motif's XmTextFieldSetString draws on after its own callback
+    // destroyed the text field outside dispatch: BadDrawable errors of its
+    // requests, which are taken.
+    bool text_field_draws_after = false;
 };
 
 // Exposes the fixture's helpers to the table's triggers.
@@ -152,6 +188,8 @@ class CallOutsTable : public CallOuts {
 public:
     using CallOuts::ClickItem;
     using CallOuts::FromTimer;
+    using XTestCase::Pump;
+    const CallbackLog &Log() const { return log; }
     void Key(KeySym sym, unsigned int modifiers = 0) {
         PressKey(sym, modifiers);
         Pump();
@@ -171,19 +209,84 @@ public:
             const char *only = std::getenv("VOK_CALLOUT_CASE");
             if (only && !std::strstr(c.what, only))
                 continue;
-            Widget w = Make(c.resources, c.destroy_in, c.fire_at);
+            Widget w = Make(c.resources, c.destroy_in, c.fire_at, c.on_text, c.after);
             if (c.shown)
                 ShowList(w);
             log.Clear();
             c.trigger(*this, w);
             ExpectDestroyedAndSilent(c.what, c.destroy_in);
+            if (c.text_field_draws_after) {
+                for (const std::string &error : TakeXErrors())
+                    EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
+            }
             Reset();
         }
     }
     Widget Other() { return other_; }
+
+    // Runs a call inside event dispatch: from the activate callback of the
+    // other text field, on a real Return there.
+    void FromEvent(std::function<void()> call) {
+        event_call_ = std::move(call);
+        XtAddCallback(other_, XmNactivateCallback, RunEvent, this);
+        XmProcessTraversal(other_, XmTRAVERSE_CURRENT);
+        Pump();
+        Key(XK_Return);
+    }
+    static void RunEvent(Widget other, XtPointer client, XtPointer) {
+        auto *self = static_cast<CallOutsTable *>(client);
+        XtRemoveCallback(other, XmNactivateCallback, RunEvent, client);
+        self->event_call_();
+    }
+    std::function<void()> event_call_;
 };
 
+// The texts of the list's items, in order.
+std::vector<std::string> ItemTexts(Widget w) {
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        char *text = nullptr;
+        XmStringGetLtoR(items[i], const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &text);
+        out.push_back(text ? text : "");
+        XtFree(text);
+    }
+    return out;
+}
+
+// An `after` for the dying box: the combo box changes its text no more.
+// (Typed text is another matter: the text field itself goes on applying a
+// key that a callback destroyed the box in.)
+void WatchText(Widget w) {
+    XtAddCallback(
+        Text(w), XmNvalueChangedCallback,
+        [](Widget, XtPointer, XtPointer) { ADD_FAILURE() << "the dying box changed its text"; },
+        nullptr);
+}
+
+// A compound string of text for the length of one call.
+template <typename Call>
+void WithString(const char *text, Call &&call) {
+    XmString item = XmStringCreateLocalized(const_cast<char *>(text));
+    std::forward<Call>(call)(item);
+    XmStringFree(item);
+}
+
+// The arrow's arm or activate callbacks as the arrow calls them, without
+// an event.
+void CallArrow(Widget w, const char *list, int reason) {
+    XmArrowButtonCallbackStruct record{};
+    record.reason = reason;
+    record.click_count = 1;
+    XtCallCallbacks(VokComboBoxGetArrowWidget(w), const_cast<String>(list), &record);
+}
+
 const Resources kEditable = {{XmNeditable, True}};
+// A box written for Motif's combo box.
+const Resources kMotifEditable = {{XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX}};
+const Resources kSorted = {{XmNeditable, True}, {XmNsorted, True}};
 const Resources kReadOnly = {{XmNeditable, False}};
 const Resources kReadOnlySingle = {{XmNeditable, False}, {XmNselectionPolicy, XmSINGLE_SELECT}};
 
@@ -293,7 +396,14 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              });
          },
          2},
-        {"sorted insertion, the end", kSorting, {{XmNeditable, True}, {XmNsorted, True}}, false,
+        // Four items: INIT, three comparisons, DONE.
+        {"sorted insertion, the start", kSorting, kSorted, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer(
+                 [w] { WithString("blueberry", [w](XmString s) { VokComboBoxAddItem(w, s, 0); }); });
+         },
+         1},
+        {"sorted insertion, the last comparison", kSorting, kSorted, false,
          [](CallOuts &t, Widget w) {
              t.FromTimer([w] {
                  XmString item = XmStringCreateLocalized(const_cast<char *>("blueberry"));
@@ -302,6 +412,84 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              });
          },
          4},
+        {"sorted insertion, the end", kSorting, kSorted, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer(
+                 [w] { WithString("blueberry", [w](XmString s) { VokComboBoxAddItem(w, s, 0); }); });
+         },
+         5},
+        {"Motif's sorted insertion, the end", kSorting, kSorted, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] {
+                 WithString("blueberry", [w](XmString s) { XmComboBoxAddItem(w, s, 0, False); });
+             });
+         },
+         5},
+        // Boxes written for Motif's: the text changes of the program's
+        // selections, and a second argument after the first one's.
+        {"selected position: the text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] { XtVaSetValues(w, XmNselectedPosition, 2, nullptr); });
+         }},
+        {"Motif's delete of the selected item: the text change", kValueChanged, kMotifEditable,
+         false,
+         [](CallOuts &t, Widget w) {
+             XtVaSetValues(w, XmNselectedPosition, 1, nullptr); // the first text change
+             t.FromTimer([w] { XmComboBoxDeletePos(w, 2); });
+         },
+         2},
+        {"Motif's select item: the text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer(
+                 [w] { WithString("cherry", [w](XmString s) { XmComboBoxSelectItem(w, s); }); });
+         }},
+        {"Motif's set item: the text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer(
+                 [w] { WithString("cherry", [w](XmString s) { XmComboBoxSetItem(w, s); }); });
+         }},
+        {"two Motif arguments, the first one's text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] {
+                 WithString("cherry", [w](XmString s) {
+                     XtVaSetValues(w, XmNselectedPosition, 1, XmNselectedItem, s, nullptr);
+                 });
+             });
+         }},
+        // The application's own callbacks on the text field run inside the
+        // combo box's text changes.
+        {"set the string: the text field's callback", kValueChanged, kEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] { VokComboBoxSetString(w, const_cast<char *>("banana")); });
+         },
+         1, true, {}, true},
+        {"select: the text field's callback", kValueChanged, kReadOnly, false,
+         [](CallOuts &t, Widget w) { t.FromTimer([w] { VokComboBoxSelectPos(w, 2, False); }); },
+         1, true},
+        {"Motif's select item: the text field's callback", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer(
+                 [w] { WithString("cherry", [w](XmString s) { XmComboBoxSelectItem(w, s); }); });
+         },
+         1, true, {}, true},
+        // The arrow takes the focus into the text field, whose focus
+        // callbacks are the application's.
+        {"arrow armed: a focus callback", XmNfocusCallback, kEditable, false,
+         [](CallOuts &t, Widget w) {
+             auto &table = static_cast<CallOutsTable &>(t);
+             XmProcessTraversal(table.Other(), XmTRAVERSE_CURRENT);
+             table.Pump();
+             t.FromTimer([w] { CallArrow(w, XmNarmCallback, XmCR_ARM); });
+         },
+         1, true},
+        {"arrow activated: a focus callback", XmNfocusCallback, kEditable, false,
+         [](CallOuts &t, Widget w) {
+             auto &table = static_cast<CallOutsTable &>(t);
+             XmProcessTraversal(table.Other(), XmTRAVERSE_CURRENT);
+             table.Pump();
+             t.FromTimer([w] { CallArrow(w, XmNactivateCallback, XmCR_ACTIVATE); });
+         },
+         1, true},
         // Motif's functions on a box written for them.
         {"Motif's sorted insertion, first comparison", kSorting,
          {{XmNeditable, True}, {XmNsorted, True}}, false,
@@ -373,8 +561,346 @@ TEST_F(CallOutsTable, InsideDispatch) {
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down, Mod1Mask); }},
         {"F1 asks for help", kHelp, kEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_F1); }},
+        {"Return in a box written for Motif's: the hide", kDropDown, kMotifEditable, true,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }, 2},
+        {"arrow click: a focus callback", XmNfocusCallback, kEditable, false,
+         [](CallOuts &t, Widget w) {
+             auto &table = static_cast<CallOutsTable &>(t);
+             XmProcessTraversal(table.Other(), XmTRAVERSE_CURRENT);
+             table.Pump();
+             table.Arrow(w);
+         },
+         1, true},
+        // The application's own callback on the text field runs inside the
+        // combo box's text change.
+        {"Down key: the text field's callback", kValueChanged, kEditable, false,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, true},
+        {"a letter in a read-only box: the text field's callback", kValueChanged, kReadOnly,
+         false, [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Type("c"); }, 1, true},
+        {"click on an item: the text field's callback", kValueChanged, kEditable, true,
+         [](CallOuts &t, Widget w) { static_cast<CallOutsTable &>(t).ClickItem(w, 2); }, 1,
+         true},
+        {"two Motif arguments, the first one's text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             static_cast<CallOutsTable &>(t).FromEvent([w] {
+                 WithString("cherry", [w](XmString s) {
+                     XtVaSetValues(w, XmNselectedPosition, 1, XmNselectedItem, s, nullptr);
+                 });
+             });
+         },
+         1, false, WatchText},
+        {"selected position: the text change", kValueChanged, kMotifEditable, false,
+         [](CallOuts &t, Widget w) {
+             static_cast<CallOutsTable &>(t).FromEvent(
+                 [w] { XtVaSetValues(w, XmNselectedPosition, 2, nullptr); });
+         }},
+        // A second action of the same key on the dying box.
+        {"a second action after the destroy", kSelection, kEditable, false,
+         [](CallOuts &t, Widget w) {
+             XtOverrideTranslations(
+                 Text(w), XtParseTranslationTable(
+                              "<Key>F5: ComboBox-Manager(down) ComboBox-Manager(down)"));
+             static_cast<CallOutsTable &>(t).Key(XK_F5);
+         },
+         1, false, WatchText},
+        // Motif's five functions on the dying box are refused quietly:
+        // neither libXm's nor the combo box's code runs.
+        {"Motif's functions on the dying box", kSelection, kMotifEditable, false,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, false,
+         [](Widget w) {
+             const std::vector<std::string> items = ItemTexts(w);
+             const std::string text = TextOf(w);
+             WithString("damson", [w](XmString s) {
+                 XmComboBoxAddItem(w, s, 0, False);
+                 XmComboBoxSelectItem(w, s);
+                 XmComboBoxSetItem(w, s);
+             });
+             XmComboBoxDeletePos(w, 1);
+             XmListSelectPos(List(w), 2, False);
+             XmComboBoxUpdate(w);
+             EXPECT_EQ(ItemTexts(w), items);
+             EXPECT_EQ(TextOf(w), text);
+         }},
     };
     Run(cases);
+}
+
+// Whether the list holds the string itself (not an equal one).
+bool Holds(Widget w, XmString item) {
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
+    return std::find(items, items + count, item) != items + count;
+}
+
+// Application callbacks that change the list: afterwards the combo box
+// reads the list again, so that every selection it reports is the item
+// selected then, at its position, and every item it hands to a sorting
+// callback is one the list holds at that moment.
+struct EditCase {
+    const char *what;
+    Resources resources;
+    const char *edit_in; // the callback list whose call edits the list
+    int fire_at;         // that call, 1 for the first
+    bool on_text;        // edit_in is a list of the text field
+    std::function<void(Widget)> edit;
+    std::function<void(CallOutsTable &, Widget)> trigger;
+    std::function<void(CallOutsTable &, Widget)> check;
+};
+
+class ListEdits : public CallOutsTable {
+public:
+    struct Editor {
+        Widget box = nullptr;
+        int fire_at = 1;
+        int calls = 0;
+        std::function<void(Widget)> edit;
+        bool armed = false;
+        static void Called(Widget, XtPointer client, XtPointer) {
+            auto *self = static_cast<Editor *>(client);
+            if (self->armed && ++self->calls == self->fire_at)
+                self->edit(self->box);
+        }
+    };
+
+    // selectionCallback: the item reported is the one selected, at the
+    // position the box gives for it.
+    static void Reported(Widget w, XtPointer client, XtPointer call) {
+        auto *self = static_cast<ListEdits *>(client);
+        auto *record = static_cast<VokComboBoxSelectionCallbackStruct *>(call);
+        const int pos = VokComboBoxGetSelectedPos(w);
+        int position = -99;
+        XtVaGetValues(w, XmNselectedPosition, &position, nullptr);
+        if (pos == 0 || record->value != Item(w, pos) || record->index != position) {
+            ADD_FAILURE() << "selectionCallback reports position " << record->index << " with "
+                          << pos << " selected";
+            self->reports.push_back("(not the selection)");
+            return;
+        }
+        self->reports.push_back(ItemTexts(w)[static_cast<std::size_t>(pos - 1)]);
+    }
+    static void Unselected(Widget w, XtPointer, XtPointer) {
+        EXPECT_EQ(VokComboBoxGetSelectedPos(w), 0) << "unselectionCallback with a selection";
+    }
+    // sortingCallback, before the editor: compares texts, and checks that
+    // each item it is given is the new one or a string the list holds.
+    static void Sort(Widget w, XtPointer client, XtPointer call) {
+        auto *self = static_cast<ListEdits *>(client);
+        auto *record = static_cast<VokComboBoxSortingCallbackStruct *>(call);
+        self->sort_ops.push_back(record->operation);
+        if (record->operation == XmOP_INIT) {
+            self->inserted = record->item;
+            return;
+        }
+        if (record->item != self->inserted && !Holds(w, record->item)) {
+            ADD_FAILURE() << "sortingCallback (operation " << record->operation
+                          << ") given a string the list does not hold";
+            return;
+        }
+        if (record->operation != XmOP_COMPARE)
+            return;
+        char *a = nullptr, *b = nullptr;
+        XmStringGetLtoR(self->inserted, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &a);
+        XmStringGetLtoR(record->item, const_cast<char *>(XmSTRING_DEFAULT_CHARSET), &b);
+        record->result = std::strcmp(a ? a : "", b ? b : "");
+        XtFree(a);
+        XtFree(b);
+    }
+
+    void Run(const std::vector<EditCase> &cases) {
+        for (const EditCase &c : cases) {
+            SCOPED_TRACE(c.what);
+            const char *only = std::getenv("VOK_CALLOUT_CASE");
+            if (only && !std::strstr(c.what, only))
+                continue;
+            Widget w = MakeBox(c.resources);
+            XtAddCallback(w, XmNselectionCallback, Reported, this);
+            XtAddCallback(w, XmNunselectionCallback, Unselected, this);
+            XtAddCallback(w, XmNsortingCallback, Sort, this);
+            editor_ = {w, c.fire_at, 0, c.edit};
+            XtAddCallback(c.on_text ? Text(w) : w, const_cast<String>(c.edit_in), Editor::Called,
+                          &editor_);
+            Focus(w);
+            editor_.armed = true;
+            log.Clear();
+            reports.clear();
+            sort_ops.clear();
+            c.trigger(*this, w);
+            Pump();
+            EXPECT_EQ(editor_.calls >= c.fire_at, true) << "the list was never edited";
+            c.check(*this, w);
+            EXPECT_EQ(TakeWarnings(), std::vector<std::string>{});
+            XtDestroyWidget(w);
+            Reset();
+        }
+    }
+
+    std::vector<std::string> reports; // the items selectionCallback reported
+    std::vector<int> sort_ops;
+    XmString inserted = nullptr;
+
+private:
+    Editor editor_;
+};
+
+using Texts = std::vector<std::string>;
+using Ops = std::vector<int>;
+
+void DeleteAll(Widget w) { VokComboBoxDeleteAllItems(w); }
+
+TEST_F(ListEdits, CallbacksThatEditTheList) {
+    MotifLosesMemory excused; // typed text that a verification refused
+    (void)excused;
+    std::vector<EditCase> cases = {
+        // A program's selection in a box written for Motif's is reported
+        // after the text change.
+        {"selected position: the text change empties the list", kMotifEditable, kValueChanged, 1,
+         false, DeleteAll,
+         [](CallOutsTable &, Widget w) { XtVaSetValues(w, XmNselectedPosition, 2, nullptr); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{});
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{});
+             EXPECT_EQ(TextOf(w), "cherry");
+         }},
+        {"selected position: the text change deletes an item before it", kMotifEditable,
+         kValueChanged, 1, false, [](Widget w) { VokComboBoxDeletePos(w, 1); },
+         [](CallOutsTable &, Widget w) { XtVaSetValues(w, XmNselectedPosition, 2, nullptr); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"banana", "cherry", "damson"}));
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{"cherry"});
+         }},
+        {"Motif's delete of the selected item: the text change empties the list",
+         kMotifEditable, kValueChanged, 2, false, DeleteAll,
+         [](CallOutsTable &, Widget w) {
+             XtVaSetValues(w, XmNselectedPosition, 1, nullptr); // banana, the first change
+             XmComboBoxDeletePos(w, 2);
+         },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{});
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{"banana"});
+         }},
+        {"Motif's set item: the text change empties the list", kMotifEditable, kValueChanged, 1,
+         false, DeleteAll,
+         [](CallOutsTable &, Widget w) {
+             WithString("damson", [w](XmString s) { XmComboBoxSetItem(w, s); });
+         },
+         [](CallOutsTable &, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{});
+             EXPECT_EQ(TextOf(w), "damson");
+         }},
+        {"Motif's set item: the text change deletes an item before it",
+         {{XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX}, {XmNvisibleItemCount, 1}}, kValueChanged, 1,
+         false, [](Widget w) { VokComboBoxDeletePos(w, 1); },
+         [](CallOutsTable &, Widget w) {
+             WithString("cherry", [w](XmString s) { XmComboBoxSetItem(w, s); });
+         },
+         [](CallOutsTable &, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"banana", "cherry", "damson"}));
+             EXPECT_EQ(TextOf(w), "cherry");
+             EXPECT_EQ(Top(w), 2) << "cherry, the item set, first visible";
+         }},
+        // Sorted insertion asks the application between its readings of
+        // the list.
+        {"sorted insertion: INIT empties the list", kSorted, kSorting, 1, false, DeleteAll,
+         [](CallOutsTable &, Widget w) {
+             WithString("blueberry", [w](XmString s) { VokComboBoxAddItem(w, s, 0); });
+         },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{"blueberry"});
+             EXPECT_EQ(static_cast<ListEdits &>(t).sort_ops, (Ops{XmOP_INIT, XmOP_DONE}));
+         }},
+        {"Motif's sorted insertion: INIT empties the list", kSorted, kSorting, 1, false,
+         DeleteAll,
+         [](CallOutsTable &, Widget w) {
+             WithString("blueberry", [w](XmString s) { XmComboBoxAddItem(w, s, 0, False); });
+         },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{"blueberry"});
+             EXPECT_EQ(static_cast<ListEdits &>(t).sort_ops, (Ops{XmOP_INIT, XmOP_DONE}));
+         }},
+        {"sorted insertion: INIT fills the list anew", kSorted, kSorting, 1, false,
+         [](Widget w) {
+             VokComboBoxDeleteAllItems(w);
+             AddItems(w, {"apricot", "cherry", "fig"});
+         },
+         [](CallOutsTable &, Widget w) {
+             WithString("blueberry", [w](XmString s) { VokComboBoxAddItem(w, s, 0); });
+         },
+         [](CallOutsTable &, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"apricot", "blueberry", "cherry", "fig"}));
+         }},
+        {"sorted insertion: a comparison deletes items", kSorted, kSorting, 2, false,
+         [](Widget w) { XmListDeleteItemsPos(List(w), 3, 1); },
+         [](CallOutsTable &, Widget w) {
+             WithString("blueberry", [w](XmString s) { VokComboBoxAddItem(w, s, 0); });
+         },
+         [](CallOutsTable &t, Widget w) {
+             // Where the search had got to: after banana, so behind damson.
+             EXPECT_EQ(ItemTexts(w), (Texts{"damson", "blueberry"}));
+             const Ops &ops = static_cast<ListEdits &>(t).sort_ops;
+             ASSERT_GE(ops.size(), 2u);
+             EXPECT_EQ(ops.front(), XmOP_INIT);
+             EXPECT_EQ(ops.back(), XmOP_DONE);
+         }},
+        // The application's own callback on the text field.
+        {"Down key: the text field's callback empties the list", kEditable, kValueChanged, 1,
+         true, DeleteAll,
+         [](CallOutsTable &t, Widget) { t.Key(XK_Down); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), Texts{});
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{});
+             EXPECT_EQ(t.Log().Of(kUnselection).size(), 1u);
+         }},
+        {"a letter in a read-only box: the text change deletes an item before it", kReadOnly,
+         kValueChanged, 1, false, [](Widget w) { VokComboBoxDeletePos(w, 1); },
+         [](CallOutsTable &t, Widget) { t.Type("c"); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"banana", "cherry", "damson"}));
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{"cherry"});
+             EXPECT_EQ(TextOf(w), "cherry");
+         }},
+    };
+    Run(cases);
+}
+
+// Creation shows the item a box written for Motif's was given, and reports
+// nothing: its selectionCallback, given at creation, is first called for a
+// later selection.
+TEST_F(CallOutsTable, CreationCallsNoSelectionCallback) {
+    struct Count {
+        static void Called(Widget, XtPointer client, XtPointer) { ++*static_cast<int *>(client); }
+    };
+    XmString items[4];
+    const char *texts[] = {"apple", "banana", "cherry", "damson"};
+    for (int i = 0; i < 4; ++i)
+        items[i] = XmStringCreateLocalized(const_cast<char *>(texts[i]));
+    ShowShell();
+    for (bool by_item : {true, false}) {
+        SCOPED_TRACE(by_item ? "selectedItem" : "selectedPosition");
+        int calls = 0;
+        XtCallbackRec callbacks[] = {{Count::Called, &calls}, {nullptr, nullptr}};
+        Arg args[5];
+        XtSetArg(args[0], XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX);
+        XtSetArg(args[1], XmNitems, items);
+        XtSetArg(args[2], XmNitemCount, 4);
+        XtSetArg(args[3], XmNselectionCallback, callbacks);
+        if (by_item)
+            XtSetArg(args[4], XmNselectedItem, items[2]);
+        else
+            XtSetArg(args[4], XmNselectedPosition, 2);
+        Widget w = XmCreateComboBox(board, const_cast<char *>("combo"), args, 5);
+        XtManageChild(w);
+        Pump();
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(TextOf(w), "cherry");
+        EXPECT_EQ(Selected(w), std::vector<int>{3});
+        XtVaSetValues(w, XmNselectedItem, items[3], nullptr);
+        EXPECT_EQ(calls, 1);
+        XtDestroyWidget(w);
+        Pump();
+    }
+    for (XmString s : items)
+        XmStringFree(s);
 }
 
 } // namespace

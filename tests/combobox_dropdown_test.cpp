@@ -516,6 +516,139 @@ TEST_F(Placement, FollowsResizeAndMove) {
     EXPECT_EQ(popup.y, combo.y + static_cast<int>(w->core.height));
 }
 
+// Under a window manager that frames the top-level window and moves the
+// frame without a synthetic ConfigureNotify (weston's for Xwayland does
+// so), Xt's idea of where the window is stays behind.  The list goes by
+// where the X server has the combo box: right below it, or above it when
+// the screen's bottom is too near; and a click on the arrow still opens it.
+class Unannounced : public Placement {
+protected:
+    // Xt's idea of the combo box's root position, and the server's.  Xt
+    // asks the server at the first question after a reparenting, and then
+    // keeps what it got until the next ConfigureNotify.
+    static Rect XtIdea(Widget w) {
+        Position x = 0, y = 0;
+        XtTranslateCoords(w, 0, 0, &x, &y);
+        return {x, y, 0, 0};
+    }
+    static Rect ServerPosition(Widget w) {
+        Rect r = RootPosition(w);
+        return {r.x, r.y, 0, 0};
+    }
+    static int ListHeight(Widget w) {
+        Dimension height = 0;
+        XtVaGetValues(XtParent(List(w)), XtNheight, &height, nullptr);
+        return height;
+    }
+    // Where the list belongs for the box as the server has it.
+    static Rect ListBelow(Widget w, int offset) {
+        Rect box = RootPosition(w);
+        return {box.x + offset, box.y + static_cast<int>(w->core.height),
+                static_cast<int>(w->core.width) - offset - 2, ListHeight(w)};
+    }
+    static Rect ListAbove(Widget w, int offset) {
+        Rect box = RootPosition(w);
+        return {box.x + offset, box.y - ListHeight(w) - 1,
+                static_cast<int>(w->core.width) - offset - 2, ListHeight(w)};
+    }
+    // Moves the frame so that the row just below the combo box lies at
+    // root x, y, once Xt has an idea of where the window is; that idea stays
+    // behind.
+    void PlaceRow(voktest::FramingWindowManager &wm, Widget w, int x, int y) {
+        XtIdea(w);
+        Rect box = RootPosition(w), top = RootPosition(shell);
+        wm.MoveClientTo(XtWindow(shell), x - (box.x - top.x),
+                        y - static_cast<int>(w->core.height) - (box.y - top.y));
+        Rect now = RootPosition(w);
+        ASSERT_EQ(now.x, x);
+        ASSERT_EQ(now.y + static_cast<int>(w->core.height), y);
+        ASSERT_NE(XtIdea(w), ServerPosition(w))
+            << "the window manager told the application where its window went";
+    }
+};
+
+// Popped up by a click on the arrow and by the program (which asks the
+// server), after moves of the frame.
+TEST_F(Unannounced, ListIsPlacedWhereTheServerHasTheBox) {
+    voktest::FramingWindowManager wm;
+    ASSERT_TRUE(wm.running());
+    constexpr int kOffset = 20;
+    struct Case {
+        const char *what;
+        int x;
+        int overshoot; // row below + list height + 2 - screen height
+        bool above;
+    } cases[] = {
+        {"moved", 300, -400, false},
+        {"exactly at the bottom", 500, 0, false},
+        {"one pixel too low", 500, 1, true},
+        {"far too low", 40, 90, true},
+    };
+    for (const Case &c : cases) {
+        Widget w = Make({{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
+        SetItems(w, 4);
+        ShowShell();
+        FocusShell();
+        ASSERT_NE(wm.FrameOf(XtWindow(shell)), None) << c.what;
+        // The list's height, from a first popup.
+        ClickArrow(w);
+        ASSERT_TRUE(Mapped(Popup(w))) << c.what;
+        ClickArrow(w);
+        ASSERT_FALSE(Mapped(Popup(w))) << c.what;
+        const int below = kScreenHeight - ListHeight(w) - 2 + c.overshoot;
+        for (bool click : {false, true}) {
+            std::string what = std::string(c.what) + (click ? ", clicked" : ", called");
+            // Elsewhere first, and never where Xt learned the window was at
+            // the click, so that the frame moves unannounced to the row.
+            const int left = click ? c.x : c.x + 30;
+            PlaceRow(wm, w, left + 100, 200);
+            PlaceRow(wm, w, left, below);
+            if (HasFatalFailure())
+                return;
+            if (click)
+                ClickArrow(w);
+            else
+                VokComboBoxHideList(w); // pops the list up
+            Pump();
+            ASSERT_TRUE(Mapped(Popup(w))) << what;
+            EXPECT_EQ(voktest::WindowGeometry(Popup(w)),
+                      c.above ? ListAbove(w, kOffset) : ListBelow(w, kOffset))
+                << what;
+            if (click)
+                ClickArrow(w);
+            else
+                VokComboBoxShowList(w); // pops it down
+            Pump();
+            EXPECT_FALSE(Mapped(Popup(w))) << what;
+        }
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
+// The list up, the frame moved (the application hears nothing), then the
+// combo box resized by the application: the list is laid out anew where
+// the server has the box.
+TEST_F(Unannounced, ListFollowsTheBoxWhereTheServerHasIt) {
+    voktest::FramingWindowManager wm;
+    ASSERT_TRUE(wm.running());
+    constexpr int kOffset = 10;
+    Widget w = Make({{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
+    SetItems(w, 3);
+    ShowShell();
+    FocusShell();
+    ClickArrow(w);
+    ASSERT_TRUE(Mapped(Popup(w)));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)), ListBelow(w, kOffset)) << "popped up";
+    PlaceRow(wm, w, 400, 300);
+    if (HasFatalFailure())
+        return;
+    XtResizeWidget(w, 250, w->core.height, 0);
+    Pump();
+    ASSERT_TRUE(Mapped(Popup(w)));
+    EXPECT_EQ(voktest::WindowGeometry(Popup(w)), ListBelow(w, kOffset)) << "resized";
+}
+
 // The drop-down cursor is defined on the list's shell at every popup.
 TEST_F(DropDown, CursorIsSetAtEachPopup) {
     int event_base = 0, error_base = 0;

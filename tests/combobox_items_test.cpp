@@ -7,6 +7,7 @@
 
 #include <Vok/ComboBoxP.h>
 
+#include <Xm/ComboBox.h>
 #include <Xm/List.h>
 #include <Xm/ListP.h>
 #include <Xm/TextF.h>
@@ -549,18 +550,36 @@ TEST_F(Items, DeletePosResynchronises) {
     }
 }
 
-TEST_F(Items, DeletingTheOnlySelectedItemKeepsTheText) {
-    for (bool editable : {false, true}) {
-        SCOPED_TRACE(editable);
-        Widget w = MakeWith({"solo"}, {{XmNeditable, editable}});
-        VokComboBoxSelectPos(w, 1, False);
-        ASSERT_EQ(TextOf(w), "solo");
-        ASSERT_EQ(Part(w).last_selection, 1);
-        VokComboBoxDeletePos(w, 1);
-        EXPECT_EQ(ItemsOf(w), Texts{});
-        EXPECT_EQ(TextOf(w), "solo");
-        EXPECT_EQ(Part(w).last_selection, editable ? 1 : 0);
-        XtDestroyWidget(w);
+// A deletion that empties the list empties a read-only text field, as
+// VokComboBoxDeleteAllItems does: its text is always an item of the list.
+// An editable one keeps its text.
+TEST_F(Items, DeletingTheOnlySelectedItemEmptiesOnlyAReadOnlyText) {
+    const std::pair<const char *, std::function<void(Widget)>> deletions[] = {
+        {"VokComboBoxDeletePos", [](Widget w) { VokComboBoxDeletePos(w, 1); }},
+        {"VokComboBoxDeletePos of 0", [](Widget w) { VokComboBoxDeletePos(w, 0); }},
+        {"VokComboBoxDeleteItemsPos", [](Widget w) { VokComboBoxDeleteItemsPos(w, 1, 1); }},
+        {"VokComboBoxDeleteItem", [](Widget w) { VokComboBoxDeleteItem(w, Str("solo")); }},
+    };
+    for (const auto &[what, deletion] : deletions) {
+        for (bool editable : {false, true}) {
+            for (unsigned char policy : {XmBROWSE_SELECT, XmSINGLE_SELECT}) {
+                SCOPED_TRACE(std::string(what) + (editable ? ", editable" : ", read-only") +
+                             (policy == XmSINGLE_SELECT ? ", single" : ", browse"));
+                Widget w =
+                    MakeWith({"solo"}, {{XmNeditable, editable}, {XmNselectionPolicy, policy}});
+                VokComboBoxSelectPos(w, 1, False);
+                ASSERT_EQ(TextOf(w), "solo");
+                ASSERT_EQ(Part(w).last_selection, 1);
+                log.Clear();
+                deletion(w);
+                EXPECT_EQ(ItemsOf(w), Texts{});
+                EXPECT_EQ(TextOf(w), editable ? "solo" : "");
+                EXPECT_EQ(Part(w).last_selection, editable ? 1 : 0);
+                EXPECT_EQ(log.Of(kValueChanged).size(), editable ? 0u : 1u);
+                EXPECT_TRUE(log.Of(kSelection).empty());
+                XtDestroyWidget(w);
+            }
+        }
     }
 }
 
@@ -1250,6 +1269,17 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
              for (int i = 0; i < 4; ++i)
                  XmListAddItemUnselected(List(w), Str("Apple"), 0);
          }},
+        {"spaced lines: the list's items set empty, the count set, the items replaced",
+         [this](Widget w, int visible) {
+             StrArray empty({"", ""});
+             XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+             Pump();
+             StrArray items({"Apple", "Pear"});
+             XmListReplaceItemsPos(List(w), items.data(), 2, 1);
+         },
+         1},
         {"spaced lines: emptied, the count set, an empty item added, then real ones",
          [this](Widget w, int visible) {
              VokComboBoxDeleteAllItems(w);
@@ -1296,6 +1326,73 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
             XtDestroyWidget(twin);
             XtDestroyWidget(w);
             Pump();
+        }
+    }
+}
+
+// Items with a height that the combo box's own functions put in place of
+// empty ones, while nothing is selected, give a drop-down list lines of that
+// height at once: the list asks for the size of its count of lines then, shown
+// or not, as one made with those items and that count has it.
+TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
+    if (GetParam().static_list)
+        GTEST_SKIP() << "a static list's lines follow the room its box gives it";
+    struct Replacement {
+        const char *name;
+        void (*replace)(Widget w);
+    };
+    const Replacement replacements[] = {
+        {"VokComboBoxReplaceItemsPos of both",
+         [](Widget w) {
+             StrArray items({"Apple", "Pear"});
+             VokComboBoxReplaceItemsPos(w, items.data(), 2, 1);
+         }},
+        {"VokComboBoxReplaceItemsPosUnselected of the second",
+         [](Widget w) {
+             StrArray items({"Apple"});
+             VokComboBoxReplaceItemsPosUnselected(w, items.data(), 1, 2);
+         }},
+    };
+    for (const Replacement &r : replacements) {
+        for (Dimension spacing : {0, 1}) {
+            for (bool shown : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + ", spacing " + std::to_string(spacing) +
+                             (shown ? ", the list shown" : ", the list hidden"));
+                Widget w = MakeWith({"Apple", "Pear"}, {{XmNstaticList, False},
+                                                       {XmNeditable, GetParam().editable},
+                                                       {XmNlistSpacing, spacing}});
+                ShowShell();
+                StrArray empty({"", ""});
+                XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+                Pump();
+                XtVaSetValues(w, XmNvisibleItemCount, 4, nullptr);
+                Pump();
+                if (shown)
+                    ShowList(w);
+                {
+                    Watchdog dog(r.name);
+                    r.replace(w);
+                    Pump();
+                }
+                const int height = shown ? voktest::WindowGeometry(List(w)).height
+                                         : List(w)->core.height;
+                EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), 4);
+                if (shown)
+                    VokComboBoxShowList(w); // pops it down
+                Pump();
+                Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
+                                                   {XmNeditable, GetParam().editable},
+                                                   {XmNlistSpacing, spacing},
+                                                   {XmNvisibleItemCount, 4}});
+                Pump();
+                ShowList(twin);
+                EXPECT_EQ(height, voktest::WindowGeometry(List(twin)).height);
+                VokComboBoxShowList(twin);
+                Pump();
+                XtDestroyWidget(twin);
+                XtDestroyWidget(w);
+                Pump();
+            }
         }
     }
 }
@@ -1533,31 +1630,49 @@ TEST_F(Items, BadArgumentsChangeNothing) {
 // A NULL item the application put into the list itself: deleting other
 // items keeps it, and deleting its own position takes it out, each without
 // corrupting the list's table.  (A static list: Motif's drop-down list in
-// its shell loops on a list holding only an item without text.)
+// its shell loops on a list holding only an item without text.)  The
+// positional deletions are Vok's and Motif's function on a box written for
+// Motif's.
 TEST_F(Items, DeletionsKeepANullItemTheListHolds) {
+    struct Case {
+        const char *what;
+        Resources resources;
+        void (*delete_pos)(Widget, int);
+        std::string warning; // of a position without an item
+    };
+    const Case cases[] = {
+        {"VokComboBoxDeletePos", {{XmNstaticList, True}}, VokComboBoxDeletePos,
+         "VokComboBoxDeletePos: the list holds no item at the position"},
+        {"XmComboBoxDeletePos", {{XmNcomboBoxType, XmCOMBO_BOX}}, XmComboBoxDeletePos,
+         "XmComboBoxDeletePos called with an invalid position"},
+    };
     ShowShell();
-    Widget w = Make({{XmNstaticList, True}});
-    XmListAddItemUnselected(List(w), nullptr, 0);
-    StrArray items({"a", "b", "c"});
-    XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);
-    Pump();
-    ASSERT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
-    VokComboBoxDeletePos(w, 5);
-    EXPECT_EQ(TakeWarnings(),
-              std::vector<std::string>{"VokComboBoxDeletePos: the list holds no item at the position"});
-    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
-    VokComboBoxDeletePos(w, 2);
-    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b", "c"}));
-    StrArray gone({"c"});
-    VokComboBoxDeleteItems(w, gone.data(), gone.size());
-    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b"}));
-    VokComboBoxDeleteItem(w, Str("b"));
-    EXPECT_EQ(ItemsOf(w), (Texts{"<no text>"}));
-    VokComboBoxDeletePos(w, 1);
-    EXPECT_EQ(ItemsOf(w), Texts{});
-    Pump();
-    XtDestroyWidget(w);
-    Pump();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget w = Make(c.resources);
+        XmListAddItemUnselected(List(w), nullptr, 0);
+        StrArray items({"a", "b", "c"});
+        XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);
+        Pump();
+        ASSERT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
+        c.delete_pos(w, 5);
+        const std::vector<std::string> warnings = TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "a", "b", "c"}));
+        c.delete_pos(w, 2);
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b", "c"}));
+        StrArray gone({"c"});
+        VokComboBoxDeleteItems(w, gone.data(), gone.size());
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "b"}));
+        VokComboBoxDeleteItem(w, Str("b"));
+        EXPECT_EQ(ItemsOf(w), (Texts{"<no text>"}));
+        c.delete_pos(w, 1);
+        EXPECT_EQ(ItemsOf(w), Texts{});
+        Pump();
+        XtDestroyWidget(w);
+        Pump();
+    }
 }
 
 } // namespace

@@ -97,8 +97,18 @@ protected:
     // until the application has seen the move.
     void PlaceCombo(Widget w, int left, int below) {
         int x = left, y = below - ComboHeight(w);
-        XMoveWindow(Other(), XtWindow(shell), x, y);
-        XSync(Other(), False);
+        if (wm_) {
+            // Xt has an idea of where the window is, which the move leaves
+            // behind.
+            Position xt_x = 0, xt_y = 0;
+            XtTranslateCoords(w, 0, 0, &xt_x, &xt_y);
+            wm_->MoveClientTo(XtWindow(shell), x, y);
+            ASSERT_NE((Rect{xt_x, xt_y, 0, 0}), (Rect{x, y, 0, 0}))
+                << "the window manager told the application where its window went";
+        } else {
+            XMoveWindow(Other(), XtWindow(shell), x, y);
+            XSync(Other(), False);
+        }
         auto there = [&] {
             Rect now = RootPosition(w);
             return now.x == x && now.y == y;
@@ -124,40 +134,75 @@ protected:
                 kComboWidth - kOffset - 2, ListHeight(w)};
     }
 
+    // Pops the list up or down by a click on the arrow, or by the program.
+    void Toggle(Widget w, bool click) {
+        if (click)
+            ClickArrow(w);
+        else if (Part(w).list_visible)
+            VokComboBoxShowList(w); // pops it down
+        else
+            VokComboBoxHideList(w); // pops it up
+        Pump();
+    }
+
+    // Near the bottom of the shorter monitor the list opens above the combo
+    // box; at the same height on the taller monitor it opens below; each
+    // monitor's own bottom edge is the limit.
+    void ExpectListsOnTheCombosOwnMonitor(bool click) {
+        struct Case {
+            const char *what;
+            int left;      // the combo box's left edge (root x)
+            int bottom;    // the bottom edge the row is measured from
+            int overshoot; // row below + list height + 2 - that bottom
+            bool above;
+        } cases[] = {
+            {"one pixel too low on the shorter monitor", 1100, kShortBottom, 1, true},
+            {"just fits on the shorter monitor", 1100, kShortBottom, 0, false},
+            {"the same row on the taller monitor", 100, kShortBottom, 1, false},
+            {"just fits on the taller monitor", 100, kTallBottom, 0, false},
+            {"one pixel too low on the taller monitor", 100, kTallBottom, 1, true},
+        };
+        for (const Case &c : cases) {
+            std::string what = std::string(c.what) + (click ? ", clicked" : ", called");
+            Widget w = Make(4);
+            int below = c.bottom - ListHeight(w) - 2 + c.overshoot;
+            PlaceCombo(w, c.left, below);
+            if (HasFatalFailure())
+                return;
+            Toggle(w, click);
+            ASSERT_TRUE(Mapped(Popup(w))) << what;
+            EXPECT_EQ(Placed(w),
+                      c.above ? ListAbove(w, c.left, below) : ListBelow(w, c.left, below))
+                << what;
+            Toggle(w, click);
+            EXPECT_FALSE(Mapped(Popup(w))) << what;
+            XtDestroyWidget(w);
+            Pump();
+        }
+    }
+
+    // Set while a test runs under a window manager of its own.
+    voktest::FramingWindowManager *wm_ = nullptr;
+
 private:
     Display *other_ = nullptr;
 };
 
-// Near the bottom of the shorter monitor the list opens above the combo
-// box; at the same height on the taller monitor it opens below; each
-// monitor's own bottom edge is the limit.
 TEST_F(Monitors, ListOpensOnTheCombosOwnMonitor) {
-    struct Case {
-        const char *what;
-        int left;      // the combo box's left edge (root x)
-        int bottom;    // the bottom edge the row is measured from
-        int overshoot; // row below + list height + 2 - that bottom
-        bool above;
-    } cases[] = {
-        {"one pixel too low on the shorter monitor", 1100, kShortBottom, 1, true},
-        {"just fits on the shorter monitor", 1100, kShortBottom, 0, false},
-        {"the same row on the taller monitor", 100, kShortBottom, 1, false},
-        {"just fits on the taller monitor", 100, kTallBottom, 0, false},
-        {"one pixel too low on the taller monitor", 100, kTallBottom, 1, true},
-    };
-    for (const Case &c : cases) {
-        Widget w = Make(4);
-        int below = c.bottom - ListHeight(w) - 2 + c.overshoot;
-        PlaceCombo(w, c.left, below);
-        ClickArrow(w);
-        ASSERT_TRUE(Mapped(Popup(w))) << c.what;
-        EXPECT_EQ(Placed(w), c.above ? ListAbove(w, c.left, below) : ListBelow(w, c.left, below))
-            << c.what;
-        ClickArrow(w);
-        EXPECT_FALSE(Mapped(Popup(w))) << c.what;
-        XtDestroyWidget(w);
-        Pump();
-    }
+    ExpectListsOnTheCombosOwnMonitor(true);
+}
+
+// Under a window manager that frames the top-level window and moves the
+// frame without telling the application (as weston's for Xwayland does),
+// the monitor is the one where the server has the combo box, whether the
+// list opens by a click or by the program.
+TEST_F(Monitors, ListOpensOnTheCombosOwnMonitorUnderAWindowManagerThatNeverTells) {
+    voktest::FramingWindowManager wm;
+    ASSERT_TRUE(wm.running());
+    wm_ = &wm;
+    ExpectListsOnTheCombosOwnMonitor(false);
+    ExpectListsOnTheCombosOwnMonitor(true);
+    wm_ = nullptr;
 }
 
 // A list too long for either side of the combo box stops at the top edge

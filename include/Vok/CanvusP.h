@@ -4,6 +4,12 @@
  *
  * Class chain: Core -> Composite -> Constraint -> XmManager ->
  * XmDrawingArea -> Canvus.
+ *
+ * Both records are part of libVok's ABI, as <Vok/ComboBoxP.h> explains: a
+ * new field of CanvusPart takes the place of reserved slots at its end and
+ * keeps the record's size (Canvus.cpp asserts it), and `scripts/abi
+ * --update` then writes the new description; any other change of layout
+ * takes a new SONAME.
  */
 #ifndef VOK_CANVUSP_H
 #define VOK_CANVUSP_H
@@ -60,7 +66,10 @@ typedef struct {
     /* accessibility */
     String accessible_name;           /* own copy of accessibleName, or NULL */
     String accessible_description;    /* own copy of accessibleDescription, or NULL */
-    Boolean observed_destroy;         /* the destruction was reported */
+
+    /* Room for fields to come without moving a subclass's part (see the top
+     * of this file); unused. */
+    XtPointer reserved[6];
 } CanvusPart;
 
 typedef struct _CanvusRec {

@@ -40,15 +40,16 @@
  *   squareArrow             Boolean          False
  *   arrowSpacingOn          Boolean          True
  *   typeAheadInterval       int              0 (off; milliseconds)
- *   accessibleName          String           NULL (the name an assistive
- *                                            technology gives the box)
+ *   accessibleName          String           NULL
  *   accessibleDescription   String           NULL
- *   accessibleLabel         Widget           NULL (an XmLabel or XmLabelGadget
- *                                            whose text names the box)
+ *   accessibleLabel         Widget           NULL
  *
- * The accessible strings are copied; XtGetValues gives the combo box's own
- * copies, valid until the next change.  A label destroyed before the combo
- * box is forgotten: accessibleLabel is then NULL.  See also <Vok/Observer.h>.
+ * The last three are for assistive technologies (screen readers, through
+ * the accessibility bridge): the name they give the box, what they say of
+ * it beyond that, and an XmLabel or XmLabelGadget whose text names it.
+ * The strings are copied; XtGetValues gives the combo box's own copies,
+ * valid until the next change.  A label destroyed before the combo box is
+ * forgotten: accessibleLabel is then NULL.  See also <Vok/Observer.h>.
  *
  * and, forwarded to the children: alignment, blinkRate, columns,
  * cursorPosition, cursorPositionVisible, itemCount, items, labelFontList,

@@ -3,6 +3,23 @@
  * subclass writers.  Applications include <Vok/ComboBox.h> instead.
  *
  * Class chain: Core -> Composite -> Constraint -> XmManager -> VokComboBox.
+ *
+ * Both records are part of libVok's ABI: a subclass compiled against this
+ * header lays its own parts out after them, so their size and every field's
+ * offset stay as they are for as long as the SONAME stays libVok.so.1
+ * (abi/ holds their description; the test abi_public_types compares the
+ * built records with it, and ComboBox.cpp asserts their sizes).
+ *
+ * Adding a field without breaking that layout: take it out of the reserved
+ * slots at the end of VokComboBoxPart.  Declare it in place of the first
+ * slots, no larger and no more strictly aligned than the XtPointer slots it
+ * takes (a pointer, an XtArgVal, or smaller fields that fit into one), and
+ * shorten the array by as many slots, so that the record keeps its size;
+ * then run `scripts/abi --update` and commit what it changed.  Anything else
+ * (a field inserted elsewhere, removed or retyped, the array grown back)
+ * moves the subclasses' parts: that is a new ABI and takes a new SONAME,
+ * together with `scripts/abi --update`.  The class part grows through its
+ * extension record, as Xt's own class parts do.
  */
 #ifndef VOK_COMBOBOXP_H
 #define VOK_COMBOBOXP_H
@@ -96,15 +113,21 @@ typedef struct {
     int motif_position;               /* creation's selectedPosition, list-based; -1 none */
     XmString motif_item;              /* creation's selectedItem; read during creation only */
     Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
+    /* Motif's layout and report state: in the padding before the reserved
+     * slots, which keep their place */
+    Boolean motif_layout;             /* Motif's widths: written for it, no dropDownOffset */
+    Boolean motif_text_changed;       /* the text changed since the box last reported it */
+    Dimension motif_margin_width;     /* marginWidth as given, or Motif's default */
+    Dimension motif_shadow_thickness; /* shadowThickness as given, or Motif's default */
 
     /* accessibility */
     String accessible_name;           /* own copy of accessibleName, or NULL */
     String accessible_description;    /* own copy of accessibleDescription, or NULL */
     Widget accessible_label;          /* the label that names the box, or NULL */
-    int observed_selection;           /* first selected position last reported */
-    XmTextPosition observed_caret;    /* insertion point last reported */
-    Boolean observed_text_pending;    /* a verified text change awaits its value change */
-    Boolean observed_destroy;         /* the destruction was reported */
+
+    /* Room for fields to come without moving a subclass's part (see the top
+     * of this file); unused. */
+    XtPointer reserved[5];
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {

@@ -11,13 +11,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <sys/wait.h>
 #include <thread>
@@ -64,6 +68,7 @@ std::vector<Head> &RequestedHeads() {
     return heads;
 }
 bool g_session_open = false;
+bool g_weston = false;
 } // namespace
 
 Session &Session::Get() {
@@ -79,13 +84,23 @@ void Session::UseHeads(std::vector<Head> heads) {
     RequestedHeads() = std::move(heads);
 }
 
+void Session::UseWeston() {
+    if (g_session_open && !g_weston) {
+        std::fprintf(stderr, "voktest: the session is open already, on another server\n");
+        std::exit(2);
+    }
+    g_weston = true;
+}
+
 Session::Session() {
     g_session_open = true;
     // Destroyed in the reverse order: the nested server before its host.
     static std::unique_ptr<PrivateXvfb> server;
     static std::unique_ptr<PrivateXephyr> nested;
+    static std::unique_ptr<PrivateWeston> weston;
     heads_ = RequestedHeads();
-    if (const char *named = std::getenv("VOK_TEST_HEADS"); heads_.empty() && named && *named) {
+    if (const char *named = std::getenv("VOK_TEST_HEADS");
+        heads_.empty() && named && *named && !g_weston) {
         heads_ = ParseHeads(named);
         if (heads_.empty()) {
             std::fprintf(stderr, "voktest: VOK_TEST_HEADS=%s is not WxH+X+Y,...\n", named);
@@ -95,6 +110,17 @@ Session::Session() {
     const char *own = std::getenv("VOK_TEST_DISPLAY"); // run on a given server instead
     if (own && *own) {
         display_name_ = own;
+    } else if (g_weston) {
+        if (!heads_.empty()) {
+            std::fprintf(stderr, "voktest: weston runs with one monitor here\n");
+            std::exit(2);
+        }
+        weston = std::make_unique<PrivateWeston>();
+        display_name_ = weston->name();
+        if (display_name_.empty()) {
+            std::fprintf(stderr, "voktest: weston did not start\n");
+            std::exit(2);
+        }
     } else {
         server = std::make_unique<PrivateXvfb>();
         display_name_ = server->name();
@@ -317,6 +343,181 @@ WindowManager::~WindowManager() {
     }
     if (!rc_path_.empty())
         unlink(rc_path_.c_str());
+}
+
+struct FramingWindowManager::Shared {
+    Display *wm = nullptr;      // the thread's
+    Display *command = nullptr; // the test's: moves and resizes of frames
+    int wake[2] = {-1, -1};     // a byte on it ends the thread
+    std::thread thread;
+    std::mutex mutex;
+    std::map<Window, Window> frames; // client -> frame
+};
+
+FramingWindowManager::FramingWindowManager() : shared_(std::make_unique<Shared>()) {
+    const std::string &name = Session::Get().display_name();
+    shared_->wm = XOpenDisplay(name.c_str());
+    shared_->command = XOpenDisplay(name.c_str());
+    if (!shared_->wm || !shared_->command || pipe(shared_->wake) != 0)
+        return;
+    Window root = DefaultRootWindow(shared_->wm);
+    XWindowAttributes a;
+    XGetWindowAttributes(shared_->wm, root, &a);
+    if (a.all_event_masks & SubstructureRedirectMask)
+        return; // another window manager
+    XSelectInput(shared_->wm, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(shared_->wm, False);
+    running_ = true;
+    shared_->thread = std::thread([this] { Serve(); });
+}
+
+FramingWindowManager::~FramingWindowManager() {
+    if (shared_->thread.joinable()) {
+        char byte = 0;
+        if (write(shared_->wake[1], &byte, 1) != 1)
+            std::abort();
+        shared_->thread.join();
+    }
+    for (int fd : shared_->wake)
+        if (fd >= 0)
+            close(fd);
+    // The frames go with the connection; the framed windows were in its
+    // save-set, and go back to the root.
+    if (shared_->wm)
+        XCloseDisplay(shared_->wm);
+    if (shared_->command)
+        XCloseDisplay(shared_->command);
+    Session::Get().Pump();
+}
+
+void FramingWindowManager::Serve() {
+    Display *dpy = shared_->wm;
+    Window root = DefaultRootWindow(dpy);
+    auto frame_of = [&](Window client) {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        auto it = shared_->frames.find(client);
+        return it == shared_->frames.end() ? None : it->second;
+    };
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            switch (e.type) {
+            case MapRequest: {
+                Window client = e.xmaprequest.window;
+                Window frame = frame_of(client);
+                if (frame == None) {
+                    XWindowAttributes a;
+                    if (!XGetWindowAttributes(dpy, client, &a))
+                        break;
+                    // Where the client asked to be; the frame is the
+                    // manager's own business, never redirected.
+                    XSetWindowAttributes fa{};
+                    fa.override_redirect = True;
+                    fa.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+                    frame = XCreateWindow(dpy, root, a.x, a.y,
+                                          a.width + 2 * a.border_width + 2 * kLeft,
+                                          a.height + 2 * a.border_width + kTop + kLeft, 0,
+                                          CopyFromParent, InputOutput, CopyFromParent,
+                                          CWOverrideRedirect | CWBackPixel, &fa);
+                    XSelectInput(dpy, frame, SubstructureNotifyMask);
+                    XAddToSaveSet(dpy, client);
+                    XReparentWindow(dpy, client, frame, kLeft, kTop);
+                    std::lock_guard<std::mutex> lock(shared_->mutex);
+                    shared_->frames[client] = frame;
+                }
+                XMapWindow(dpy, client);
+                XMapWindow(dpy, frame);
+                break;
+            }
+            case ConfigureRequest: {
+                const XConfigureRequestEvent &r = e.xconfigurerequest;
+                XWindowChanges changes{};
+                changes.x = r.x;
+                changes.y = r.y;
+                changes.width = r.width;
+                changes.height = r.height;
+                changes.border_width = r.border_width;
+                changes.sibling = r.above;
+                changes.stack_mode = r.detail;
+                Window frame = frame_of(r.window);
+                if (frame == None) {
+                    XConfigureWindow(dpy, r.window, r.value_mask, &changes);
+                    break;
+                }
+                // A framed window keeps its place in the frame: only its
+                // size changes, and the frame's with it.
+                unsigned int mask = r.value_mask & (CWWidth | CWHeight | CWBorderWidth);
+                XConfigureWindow(dpy, r.window, mask, &changes);
+                XWindowAttributes a;
+                if (XGetWindowAttributes(dpy, r.window, &a))
+                    XResizeWindow(dpy, frame, a.width + 2 * a.border_width + 2 * kLeft,
+                                  a.height + 2 * a.border_width + kTop + kLeft);
+                break;
+            }
+            case UnmapNotify:
+                // A framed window withdrawn: its frame goes out of sight.
+                if (e.xunmap.event != root) {
+                    if (Window frame = frame_of(e.xunmap.window))
+                        XUnmapWindow(dpy, frame);
+                }
+                break;
+            case DestroyNotify:
+                if (e.xdestroywindow.event != root) {
+                    Window frame = None;
+                    {
+                        std::lock_guard<std::mutex> lock(shared_->mutex);
+                        auto it = shared_->frames.find(e.xdestroywindow.window);
+                        if (it != shared_->frames.end()) {
+                            frame = it->second;
+                            shared_->frames.erase(it);
+                        }
+                    }
+                    if (frame != None)
+                        XDestroyWindow(dpy, frame);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {shared_->wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents)
+            return;
+    }
+}
+
+Window FramingWindowManager::FrameOf(Window client) {
+    for (int i = 0; i < 400; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            auto it = shared_->frames.find(client);
+            if (it != shared_->frames.end())
+                return it->second;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Session::Get().Pump(50);
+    }
+    return None;
+}
+
+void FramingWindowManager::MoveClientTo(Window client, int x, int y) {
+    Window frame = FrameOf(client);
+    ASSERT_NE(frame, None) << "the window manager framed no such window";
+    XMoveWindow(shared_->command, frame, x - kLeft, y - kTop);
+    XSync(shared_->command, False);
+    Session::Get().Pump();
+}
+
+void FramingWindowManager::ResizeClient(Window client, int width, int height) {
+    Window frame = FrameOf(client);
+    ASSERT_NE(frame, None) << "the window manager framed no such window";
+    XResizeWindow(shared_->command, frame, width + 2 * kLeft, height + kTop + kLeft);
+    XResizeWindow(shared_->command, client, width, height);
+    XSync(shared_->command, False);
+    Session::Get().Pump();
 }
 
 void XTestCase::SetUp() {

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     // environment names heads in VOK_TEST_HEADS ("960x1080+0+0,960x700+960+200").
     // Naming other heads once the session is open ends the program.
     static void UseHeads(std::vector<Head> heads);
+    // The session's server is Xwayland under a headless weston (see
+    // PrivateWeston), named before the session opens, without heads.
+    static void UseWeston();
     const std::vector<Head> &heads() const { return heads_; }
 
     Display *display() const { return display_; }
@@ -172,6 +176,40 @@ public:
 private:
     int pid_ = -1;
     std::string rc_path_;
+};
+
+// A window manager of the test's own, on a connection of its own served by
+// a thread of its own: it frames each top-level window that asks to be
+// mapped (reparents it into a frame window, kLeft and kTop pixels in), and
+// moves or resizes frames when the test says so.  Like the window manager
+// of weston's Xwayland it never sends the synthetic ConfigureNotify the
+// ICCCM asks for: after the reparenting and after a move of the frame the
+// client has no event that tells where its window is.  Stopped when the
+// object goes; the X server then puts the framed windows back on the root.
+class FramingWindowManager {
+public:
+    static constexpr int kLeft = 7, kTop = 25; // the client's place in its frame
+
+    FramingWindowManager();
+    ~FramingWindowManager();
+    FramingWindowManager(const FramingWindowManager &) = delete;
+    FramingWindowManager &operator=(const FramingWindowManager &) = delete;
+    // False when another window manager runs or the display did not open.
+    bool running() const { return running_; }
+
+    // The frame of a top-level window, once framed (waits a while for it);
+    // None when it is not.
+    Window FrameOf(Window client);
+    // Moves the frame so that the client's window lies at root x, y.
+    void MoveClientTo(Window client, int x, int y);
+    // Resizes the client's window (and its frame), as a user's resize would.
+    void ResizeClient(Window client, int width, int height);
+
+private:
+    struct Shared;
+    void Serve();
+    std::unique_ptr<Shared> shared_;
+    bool running_ = false;
 };
 
 // Base fixture: a fresh application shell per test, at a fixed position on

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -81,6 +83,92 @@ PrivateXephyr::PrivateXephyr(const std::string &host, const std::vector<Head> &h
 }
 
 PrivateXephyr::~PrivateXephyr() { StopServer(pid_); }
+
+namespace {
+
+bool OnPath(const char *program) {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string file = dirs.substr(at, end - at) + "/" + program;
+        if (end > at && access(file.c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool PrivateWeston::Available() { return OnPath("weston") && OnPath("Xwayland"); }
+
+PrivateWeston::PrivateWeston() {
+    char dir[] = "/tmp/voktest-weston-XXXXXX";
+    if (!mkdtemp(dir))
+        return;
+    runtime_dir_ = dir;
+    const std::string log = runtime_dir_ + "/weston.log";
+    pid_ = fork();
+    if (pid_ == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("DISPLAY");
+        std::string log_arg = "--log=" + log;
+        execlp("weston", "weston", "--backend=headless-backend.so", "--xwayland",
+               "--width=1280", "--height=1024", "--idle-time=0", "--socket=wayland-vok",
+               log_arg.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid_ < 0)
+        return;
+    // weston names the X display in its log once it listens for X clients
+    // (Xwayland starts at the first one).
+    const std::string marker = "xserver listening on display :";
+    for (int i = 0; i < 1000 && name_.empty(); ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        if (std::FILE *f = std::fopen(log.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, f)) {
+                const char *found = std::strstr(line, marker.c_str());
+                if (found) {
+                    int number = std::atoi(found + marker.size());
+                    name_ = ":" + std::to_string(number);
+                    break;
+                }
+            }
+            std::fclose(f);
+        }
+        if (name_.empty())
+            usleep(10000);
+    }
+}
+
+PrivateWeston::~PrivateWeston() {
+    if (pid_ > 0) {
+        // weston ends Xwayland and its own clients; the group catches any
+        // left behind.
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        kill(-pid_, SIGTERM);
+    }
+    if (!runtime_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_dir_, ignored);
+    }
+}
 
 std::vector<Head> ParseHeads(const std::string &text) {
     std::vector<Head> heads;

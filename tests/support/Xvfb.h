@@ -54,6 +54,28 @@ private:
     std::string name_;
 };
 
+// weston, the Wayland compositor, headless, with its X server (Xwayland) and
+// its window manager for X clients: the X server on which Wayland desktops
+// run X programs.  Its runtime directory and log are its own; stopped, with
+// Xwayland, when the object goes.
+class PrivateWeston {
+public:
+    // Whether weston and Xwayland are installed (found on PATH).
+    static bool Available();
+    PrivateWeston();
+    ~PrivateWeston();
+    PrivateWeston(const PrivateWeston &) = delete;
+    PrivateWeston &operator=(const PrivateWeston &) = delete;
+
+    // Xwayland's ":N", or empty when weston did not start.
+    const std::string &name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string runtime_dir_;
+};
+
 // Parses heads written as "960x1080+0+0,960x700+960+200"; empty on a fault.
 std::vector<Head> ParseHeads(const std::string &text);
 
