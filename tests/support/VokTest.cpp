@@ -1,6 +1,7 @@
 #include "VokTest.h"
 #include "Xvfb.h"
 
+#include <Vok/Canvus.h>
 #include <Vok/TimerQueue.h>
 
 #include <X11/IntrinsicP.h>
@@ -234,6 +235,35 @@ bool Mapped(Widget w) {
     XWindowAttributes a;
     XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
     return a.map_state != IsUnmapped;
+}
+
+bool WaitMapped(Widget w, bool mapped) {
+    for (int i = 0; i < 200; ++i) {
+        Session::Get().Pump(200);
+        if (Mapped(w) == mapped)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+Widget CreateWidget(WidgetClass cls, Widget parent, const char *name, const Resources &resources,
+                    bool manage) {
+    std::vector<Arg> args;
+    for (auto &[n, v] : resources) {
+        Arg a;
+        XtSetArg(a, const_cast<String>(n), v);
+        args.push_back(a);
+    }
+    Widget w = XtCreateWidget(name, cls, parent, args.data(), static_cast<Cardinal>(args.size()));
+    if (manage)
+        XtManageChild(w);
+    return w;
+}
+
+Widget CreateCanvus(Widget parent, const Resources &resources, const char *name,
+                    WidgetClass cls) {
+    return CreateWidget(cls ? cls : canvusWidgetClass, parent, name, resources);
 }
 
 unsigned long PixelAt(Window win, int x, int y) {

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Xvfb.h"
@@ -124,8 +125,22 @@ Rect RootPosition(Widget w);
 // True when X reports the widget's window viewable.
 bool Viewable(Widget w);
 bool Mapped(Widget w); // map state other than IsUnmapped
+// Runs the event loop until X reports the widget's window mapped (or, with
+// mapped false, unmapped); false when it never does.
+bool WaitMapped(Widget w, bool mapped = true);
 // Pixel value at (x, y) of a window, read with XGetImage.
 unsigned long PixelAt(Window win, int x, int y);
+
+// Resource names and values, in the order they go to a widget.
+using Resources = std::vector<std::pair<const char *, XtArgVal>>;
+
+// A widget of class cls in parent from a resource table, managed unless
+// told otherwise.
+Widget CreateWidget(WidgetClass cls, Widget parent, const char *name,
+                    const Resources &resources = {}, bool manage = true);
+// A managed Canvus in parent, or a widget of one of its subclasses.
+Widget CreateCanvus(Widget parent, const Resources &resources = {}, const char *name = "canvus",
+                    WidgetClass cls = nullptr /* canvusWidgetClass */);
 
 // One callback call, as recorded.
 struct CallbackCall {
