@@ -367,8 +367,7 @@ TEST_F(Placement, WidthAndOffset) {
         ASSERT_TRUE(Mapped(Popup(w))) << c.what;
         Rect combo = RootPosition(w);
         Rect popup = voktest::WindowGeometry(Popup(w));
-        Dimension list_height = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &list_height, nullptr);
+        const int list_height = ListHeight(w);
         EXPECT_EQ(popup, (Rect{combo.x + c.dx, combo.y + static_cast<int>(w->core.height),
                                c.list_width, list_height}))
             << c.what;
@@ -398,8 +397,7 @@ TEST_F(Placement, BottomOfTheScreen) {
         ShowShell();
         FocusShell();
         ClickArrow(w);
-        Dimension lh = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+        const int lh = ListHeight(w);
         ASSERT_GT(lh, 0);
         int ry = kScreenHeight - lh - 2 + c.overshoot;
         PlaceRowAt(w, ry);
@@ -427,8 +425,7 @@ TEST_F(Placement, AboveTheTopOfTheScreenClampsToZero) {
     PlaceRowAt(w, 500);
     ClickArrow(w);
     ASSERT_TRUE(Mapped(Popup(w)));
-    Dimension lh = 0;
-    XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+    const int lh = ListHeight(w);
     ASSERT_GT(500 + lh + 2, kScreenHeight);
     ASSERT_LT(500 - lh - static_cast<int>(w->core.height) - 1, 0);
     EXPECT_EQ(voktest::WindowGeometry(Popup(w)).y, 0);
@@ -496,11 +493,6 @@ protected:
     static Rect ServerPosition(Widget w) {
         Rect r = RootPosition(w);
         return {r.x, r.y, 0, 0};
-    }
-    static int ListHeight(Widget w) {
-        Dimension height = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &height, nullptr);
-        return height;
     }
     // Where the list belongs for the box as the server has it.
     static Rect ListBelow(Widget w, int offset) {

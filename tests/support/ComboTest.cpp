@@ -62,7 +62,14 @@ Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
 Widget Arrow(Widget w) { return XtNameToWidget(w, "arrow"); }
 Widget Label(Widget w) { return XtNameToWidget(w, "label"); }
 Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
+Widget Scrolled(Widget w) { return XtParent(List(w)); }
 VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+
+int ListHeight(Widget w) {
+    Dimension height = 0;
+    XtVaGetValues(Scrolled(w), XtNheight, &height, nullptr);
+    return height;
+}
 
 ::testing::AssertionResult PopUp(Widget w) {
     VokComboBoxHideList(w); // pops the list up

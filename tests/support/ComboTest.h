@@ -57,7 +57,10 @@ Widget Text(Widget w);  // the XmTextField
 Widget Arrow(Widget w); // the XmArrowButton
 Widget Label(Widget w); // the XmLabel
 Widget Popup(Widget w); // the drop-down list's shell
+Widget Scrolled(Widget w); // the list's scrolled window
 VokComboBoxPart &Part(Widget w);
+// The height Xt gives the list's scrolled window.
+int ListHeight(Widget w);
 
 // Pops the drop-down list up as a program does (VokComboBoxHideList) and
 // runs the event loop until the X server has the list's shell viewable.
