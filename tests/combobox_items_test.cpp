@@ -835,10 +835,7 @@ TEST_F(Items, SelectPosClampsAndShows) {
 }
 
 TEST_F(Items, SelectPosScrollsIntoView) {
-    Texts many;
-    for (int i = 1; i <= 20; ++i)
-        many.push_back("item " + std::to_string(i));
-    Widget w = RecordedWith(many, {{XmNvisibleItemCount, 5}});
+    Widget w = RecordedWith(Numbered(20), {{XmNvisibleItemCount, 5}});
     ASSERT_EQ(Top(w), 1);
     VokComboBoxSelectPos(w, 12, False);
     EXPECT_EQ(Top(w), 8) << "the bottom visible item";

@@ -72,17 +72,25 @@ int ListHeight(Widget w) {
 }
 
 ::testing::AssertionResult PopUp(Widget w) {
+    Widget shell = Popup(w);
+    if (!shell)
+        return ::testing::AssertionFailure() << XtName(w) << " has no drop-down list";
     VokComboBoxHideList(w); // pops the list up
-    if (voktest::WaitMapped(Popup(w), true) && voktest::Viewable(Popup(w)))
+    if (voktest::WaitMapped(shell, true) && voktest::Viewable(shell))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w) << " never showed";
+    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w)
+                                         << " never showed";
 }
 
 ::testing::AssertionResult PopDown(Widget w) {
+    Widget shell = Popup(w);
+    if (!shell)
+        return ::testing::AssertionFailure() << XtName(w) << " has no drop-down list";
     VokComboBoxShowList(w); // pops the list down
-    if (voktest::WaitMapped(Popup(w), false))
+    if (voktest::WaitMapped(shell, false))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w) << " stayed up";
+    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w)
+                                         << " stayed up";
 }
 
 void AddItems(Widget w, const std::vector<std::string> &texts) {
