@@ -31,6 +31,7 @@ using combotest::List;
 using combotest::Part;
 using combotest::Popup;
 using combotest::Scrolled;
+using combotest::StringText;
 using combotest::Text;
 using voktest::PixelAt;
 
@@ -75,15 +76,6 @@ struct XmStrings {
     XtArgVal table() { return reinterpret_cast<XtArgVal>(items.data()); }
     std::vector<XmString> items;
 };
-
-std::string StringText(XmString s) {
-    char *text = nullptr;
-    if (!XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
-        return "<none>";
-    std::string out = text;
-    XtFree(text);
-    return out;
-}
 
 class ComboBoxMirror : public voktest::XTestCase {
 protected:

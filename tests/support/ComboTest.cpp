@@ -136,6 +136,15 @@ int Top(Widget w) {
     return top;
 }
 
+std::string StringText(XmString s) {
+    char *text = nullptr;
+    if (!s || !XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
+        return "<none>";
+    std::string out = text;
+    XtFree(text);
+    return out;
+}
+
 std::string TextOf(Widget w) {
     char *value = XmTextFieldGetString(Text(w));
     std::string s = value ? value : "";

@@ -84,6 +84,10 @@ std::vector<int> Selected(Widget w);
 // The list's first visible position.
 int Top(Widget w);
 
+// The text of a compound string's segments of the default tag, "<none>"
+// when it has none (or is no string).
+std::string StringText(XmString s);
+
 // The text field's text, "" when it gives none.
 std::string TextOf(Widget w);
 // The text as the combo box itself would put it there: announced, so that
