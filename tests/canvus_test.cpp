@@ -3,7 +3,7 @@
 // reports, subclasses with border methods of their own, focus handling once
 // it has children, its resources, and the method trace on standard output.
 
-#include "VokTest.h"
+#include "CanvusTest.h"
 
 #include <Vok/CanvusP.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-using voktest::CreateCanvus;
+using canvustest::Create;
 using voktest::CreateWidget;
 using voktest::PixelAt;
 using voktest::Rect;
@@ -136,7 +136,7 @@ protected:
                        {XmNhighlightColor, kHighlight},
                        {XmNbackground, kBackground}};
         r.insert(r.end(), extra.begin(), extra.end());
-        Widget w = CreateCanvus(board, r, name, cls);
+        Widget w = Create(board, r, name, cls);
         button = CreateWidget(xmPushButtonWidgetClass, board, "button", {{XmNx, 120}, {XmNy, 10}});
         return w;
     }
@@ -191,7 +191,7 @@ protected:
 // ---------------------------------------------------------------- class
 
 TEST_F(Canvus, ClassAndResourceDefaults) {
-    Widget w = CreateCanvus(board);
+    Widget w = Create(board);
     EXPECT_STREQ(canvusClassRec.core_class.class_name, "Canvus");
     EXPECT_EQ(canvusWidgetClass, reinterpret_cast<WidgetClass>(&canvusClassRec));
     EXPECT_EQ(canvusClassRec.core_class.superclass, xmDrawingAreaWidgetClass);
@@ -258,7 +258,7 @@ TEST_F(Canvus, ResourcesComeFromResourceFiles) {
     session().PutResource("*fromfile.highlightThickness: 6");
     session().PutResource("*fromfile.Debug: True");
     StdoutCapture out;
-    Widget w = CreateCanvus(board, {{XmNwidth, 20}, {XmNheight, 20}}, "fromfile");
+    Widget w = Create(board, {{XmNwidth, 20}, {XmNheight, 20}}, "fromfile");
     std::string text = out.Text();
     EXPECT_TRUE(Part(w).highlight_on_enter);
     EXPECT_EQ(Part(w).highlight_thickness, 6);
@@ -271,7 +271,7 @@ TEST_F(Canvus, ResourcesComeFromResourceFiles) {
 // Margins and highlight thickness are resolution-independent dimensions:
 // given in the widget's unit type, kept in pixels, read back in the unit.
 TEST_F(Canvus, DimensionsFollowTheUnitType) {
-    Widget w = CreateCanvus(board, {{XmNunitType, Xm100TH_MILLIMETERS},
+    Widget w = Create(board, {{XmNunitType, Xm100TH_MILLIMETERS},
                      {XmNmarginWidth, 500},
                      {XmNmarginHeight, 700},
                      {XmNhighlightThickness, 300},
@@ -303,8 +303,8 @@ TEST_F(Canvus, FontListIsTheWidgetsOwnCopy) {
     XmFontList mine = XmFontListAppendEntry(nullptr, entry);
     XmFontListEntryFree(&entry);
 
-    Widget given = CreateCanvus(board, {{XmNfontList, (XtArgVal)mine}}, "given");
-    Widget defaulted = CreateCanvus(board, {}, "defaulted");
+    Widget given = Create(board, {{XmNfontList, (XtArgVal)mine}}, "given");
+    Widget defaulted = Create(board, {}, "defaulted");
     EXPECT_NE(Part(given).font_list, nullptr);
     EXPECT_NE(Part(given).font_list, mine);
     EXPECT_NE(Part(defaulted).font_list, nullptr);
@@ -354,7 +354,7 @@ TEST_P(CanvusCreationSize, AddsTheFrameToAMissingDimension) {
     Widget area = CreateWidget(xmDrawingAreaWidgetClass, board, "area", common);
     Resources own = common;
     own.push_back({XmNhighlightThickness, c.thickness});
-    Widget w = CreateCanvus(board, own);
+    Widget w = Create(board, own);
     EXPECT_EQ(w->core.width, static_cast<Dimension>(area->core.width + c.added_width));
     EXPECT_EQ(w->core.height, static_cast<Dimension>(area->core.height + c.added_height));
     EXPECT_EQ(Part(w).old_width, w->core.width);
@@ -382,7 +382,7 @@ class CanvusThicknessSize : public Canvus,
 // Setting the highlight thickness sets the size to the frame alone, also
 // over a width or height asked for in the same call.
 TEST_P(CanvusThicknessSize, SetsTheFrameSize) {
-    Widget w = CreateCanvus(board, {{XmNwidth, 100},
+    Widget w = Create(board, {{XmNwidth, 100},
                      {XmNheight, 100},
                      {XmNmarginWidth, 10},
                      {XmNmarginHeight, 20},
@@ -431,7 +431,7 @@ TEST_F(Canvus, RealizedAtZeroSizeGetsAWindow) {
         Resources r = {{XmNhighlightThickness, 0}};
         if (c.height)
             r.push_back({XmNheight, c.height});
-        widgets.push_back(CreateCanvus(board, r, c.name));
+        widgets.push_back(Create(board, r, c.name));
         EXPECT_EQ(widgets.back()->core.width, 0) << c.name;
     }
     // Something of a size, so that the shell has one.
@@ -445,7 +445,7 @@ TEST_F(Canvus, RealizedAtZeroSizeGetsAWindow) {
 }
 
 TEST_F(Canvus, WindowKeepsItsContentAndStopsDevicePropagation) {
-    Widget w = CreateCanvus(board, {{XmNwidth, 30}, {XmNheight, 30}});
+    Widget w = Create(board, {{XmNwidth, 30}, {XmNheight, 30}});
     ShowShell();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy(), XtWindow(w), &a));
@@ -464,12 +464,12 @@ TEST_F(Canvus, VisualChoosesTheWindowsVisual) {
     ASSERT_NE(info.visualid, XVisualIDFromVisual(DefaultVisualOfScreen(screen)));
     Colormap colormap = XCreateColormap(dpy(), RootWindowOfScreen(screen), info.visual,
                                         AllocNone);
-    Widget own = CreateCanvus(board, {{XtNvisual, (XtArgVal)info.visual},
+    Widget own = Create(board, {{XtNvisual, (XtArgVal)info.visual},
                        {XmNcolormap, (XtArgVal)colormap},
                        {XmNwidth, 20},
                        {XmNheight, 20}},
                       "own");
-    Widget inherited = CreateCanvus(board, {{XmNx, 30}, {XmNwidth, 20}, {XmNheight, 20}}, "inherited");
+    Widget inherited = Create(board, {{XmNx, 30}, {XmNwidth, 20}, {XmNheight, 20}}, "inherited");
     ShowShell();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy(), XtWindow(own), &a));
@@ -953,7 +953,7 @@ TEST_F(Canvus, TraceOfALifetime) {
     std::string text;
     {
         StdoutCapture capture;
-        Widget w = CreateCanvus(board, {{XmNdebug, True},
+        Widget w = Create(board, {{XmNdebug, True},
                          {XmNhighlightOnEnter, True},
                          {XmNwidth, 40},
                          {XmNheight, 30}},
@@ -981,7 +981,7 @@ TEST_F(Canvus, TraceOfFocusChanges) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = CreateCanvus(board, {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
+        w = Create(board, {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
                  "tracy");
         ShowShell();
     }
@@ -1037,7 +1037,7 @@ TEST_P(CanvusSetValuesTrace, TracesByTheCurrentDebug) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = CreateCanvus(board, {{XmNdebug, c.debug_before},
+        w = Create(board, {{XmNdebug, c.debug_before},
                   {XmNhighlightOnEnter, True},
                   {XmNwidth, 40},
                   {XmNheight, 30}},

@@ -1,7 +1,6 @@
 #include "VokTest.h"
 #include "Xvfb.h"
 
-#include <Vok/Canvus.h>
 #include <Vok/TimerQueue.h>
 
 #include <X11/IntrinsicP.h>
@@ -259,11 +258,6 @@ Widget CreateWidget(WidgetClass cls, Widget parent, const char *name, const Reso
     if (manage)
         XtManageChild(w);
     return w;
-}
-
-Widget CreateCanvus(Widget parent, const Resources &resources, const char *name,
-                    WidgetClass cls) {
-    return CreateWidget(cls ? cls : canvusWidgetClass, parent, name, resources);
 }
 
 unsigned long PixelAt(Window win, int x, int y) {

@@ -138,9 +138,6 @@ using Resources = std::vector<std::pair<const char *, XtArgVal>>;
 // told otherwise.
 Widget CreateWidget(WidgetClass cls, Widget parent, const char *name,
                     const Resources &resources = {}, bool manage = true);
-// A managed Canvus in parent, or a widget of one of its subclasses.
-Widget CreateCanvus(Widget parent, const Resources &resources = {}, const char *name = "canvus",
-                    WidgetClass cls = nullptr /* canvusWidgetClass */);
 
 // One callback call, as recorded.
 struct CallbackCall {
