@@ -82,17 +82,6 @@ int ListHeight(Widget w) {
                                          << " never showed";
 }
 
-::testing::AssertionResult PopDown(Widget w) {
-    Widget shell = Popup(w);
-    if (!shell)
-        return ::testing::AssertionFailure() << XtName(w) << " has no drop-down list";
-    VokComboBoxShowList(w); // pops the list down
-    if (voktest::WaitMapped(shell, false))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w)
-                                         << " stayed up";
-}
-
 void AddItems(Widget w, const std::vector<std::string> &texts) {
     for (const std::string &t : texts) {
         XmString s = XmStringCreateLocalized(const_cast<char *>(t.c_str()));

@@ -1,6 +1,6 @@
 // Helpers shared by the combo box test programs: creating a combo box from
-// a resource table, recording its callback lists, popping its list up and
-// down, and short ways to reach its children, its items, its text and its
+// a resource table, recording its callback lists, popping its list up, and
+// short ways to reach its children, its items, its text and its
 // list's selection.
 //
 // The children are found by name, as applications address them in
@@ -65,8 +65,6 @@ int ListHeight(Widget w);
 // Pops the drop-down list up as a program does (VokComboBoxHideList) and
 // runs the event loop until the X server has the list's shell viewable.
 [[nodiscard]] ::testing::AssertionResult PopUp(Widget w);
-// Pops it down (VokComboBoxShowList) and waits until X has it unmapped.
-[[nodiscard]] ::testing::AssertionResult PopDown(Widget w);
 
 // Items straight into the list, appended unselected: the combo box
 // forwards no items of its own.
