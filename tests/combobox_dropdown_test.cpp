@@ -38,8 +38,6 @@ using voktest::WaitMapped;
 
 class DropDown : public voktest::XTestCase {
 protected:
-    Display *other_ = nullptr;
-
     static unsigned char ArrowDirection(Widget w) {
         unsigned char d = 0;
         XtVaGetValues(Arrow(w), XmNarrowDirection, &d, nullptr);
@@ -70,20 +68,6 @@ protected:
             XNextEvent(dpy(), &e);
             XtDispatchEvent(&e);
         }
-    }
-
-    // Another client of the display: a window manager's or a user's moves
-    // and grabs come from outside the application.
-    Display *Other() {
-        if (!other_)
-            other_ = XOpenDisplay(session().display_name().c_str());
-        return other_;
-    }
-    void TearDown() override {
-        if (other_)
-            XCloseDisplay(other_);
-        other_ = nullptr;
-        voktest::XTestCase::TearDown();
     }
 
     // Moves the top-level window from outside the application (a move the
@@ -614,26 +598,9 @@ TEST_F(DropDown, CursorIsSetAtEachPopup) {
     ASSERT_NE(cursor, None);
     Cursor other = XCreateFontCursor(dpy(), 68 /* XC_left_ptr */);
     // A window of the test's own shows which cursor is which.
-    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 600, 600, 40, 40, 0,
-                                       0, 0);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
-    XMapRaised(dpy(), probe);
-    auto serial_at = [&](int x, int y, Window over_cursor) {
-        if (over_cursor != None)
-            XDefineCursor(dpy(), probe, over_cursor);
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
-        XSync(dpy(), False);
-        Pump();
-        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
-        unsigned long serial = image ? image->cursor_serial : 0;
-        if (image)
-            XFree(image);
-        return serial;
-    };
-    unsigned long want = serial_at(620, 620, cursor);
-    unsigned long not_want = serial_at(620, 620, other);
+    voktest::CursorProbe probe(600, 600);
+    unsigned long want = probe.SerialOf(cursor);
+    unsigned long not_want = probe.SerialOf(other);
     ASSERT_NE(want, not_want);
 
     ShowShell();
@@ -642,13 +609,12 @@ TEST_F(DropDown, CursorIsSetAtEachPopup) {
         ClickArrow(w);
         ASSERT_TRUE(Mapped(Popup(w)));
         Rect popup = voktest::WindowGeometry(Popup(w));
-        EXPECT_EQ(serial_at(popup.x + popup.width / 2, popup.y + 5, None), want)
+        EXPECT_EQ(probe.SerialAt(popup.x + popup.width / 2, popup.y + 5), want)
             << "round " << round;
         ClickArrow(w);
         // Someone else changes the shell's cursor meanwhile.
         XDefineCursor(dpy(), XtWindow(Popup(w)), other);
     }
-    XDestroyWindow(dpy(), probe);
     XFreeCursor(dpy(), other);
 }
 

@@ -611,27 +611,8 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
     Cursor first = BitmapCursor(dpy(), 0xf0);
     Cursor second = BitmapCursor(dpy(), 0x18);
     // A window of the test's own tells the cursors apart by their serials.
-    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 900, 900, 40, 40, 0,
-                                       0, 0);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
-    XMapRaised(dpy(), probe);
-    auto serial_at = [&](int x, int y) {
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
-        XSync(dpy(), False);
-        Pump();
-        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
-        unsigned long serial = image ? image->cursor_serial : 0;
-        if (image)
-            XFree(image);
-        return serial;
-    };
-    auto serial_of = [&](Cursor c) {
-        XDefineCursor(dpy(), probe, c);
-        return serial_at(920, 920);
-    };
-    unsigned long first_serial = serial_of(first), second_serial = serial_of(second);
+    voktest::CursorProbe probe(900, 900);
+    unsigned long first_serial = probe.SerialOf(first), second_serial = probe.SerialOf(second);
     ASSERT_NE(first_serial, second_serial);
 
     XmStrings items{"one", "two", "three"};
@@ -640,7 +621,7 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
     FocusShell();
     auto serial_over_list = [&] {
         voktest::Rect popup = voktest::RootPosition(Popup(w));
-        return serial_at(popup.x + popup.width / 2, popup.y + popup.height / 2);
+        return probe.SerialAt(popup.x + popup.width / 2, popup.y + popup.height / 2);
     };
 
     // Hidden: the new cursor waits for the next popup.
@@ -655,7 +636,6 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
 
     ClickArrow(w);
     XtDestroyWidget(w);
-    XDestroyWindow(dpy(), probe);
     XFreeCursor(dpy(), first);
     XFreeCursor(dpy(), second);
 }

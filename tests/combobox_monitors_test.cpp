@@ -44,20 +44,7 @@ protected:
     void SetUp() override {
         voktest::XTestCase::SetUp();
         // The server is what the tests take it for.
-        int count = 0;
-        XineramaScreenInfo *info = XineramaQueryScreens(dpy(), &count);
-        std::vector<Head> heads;
-        for (int i = 0; i < count; ++i)
-            heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
-        if (info)
-            XFree(info);
-        ASSERT_EQ(heads, (std::vector<Head>{kTall, kShort}));
-    }
-    void TearDown() override {
-        if (other_)
-            XCloseDisplay(other_);
-        other_ = nullptr;
-        voktest::XTestCase::TearDown();
+        ASSERT_EQ(voktest::ServerHeads(), (std::vector<Head>{kTall, kShort}));
     }
 
     // A combo box at the board's top-left corner, that is, at the shell's,
@@ -73,14 +60,6 @@ protected:
         return w;
     }
     static int ComboHeight(Widget w) { return w->core.height; }
-
-    // Another client: the moves of a window manager or a user come from
-    // outside the application.
-    Display *Other() {
-        if (!other_)
-            other_ = XOpenDisplay(session().display_name().c_str());
-        return other_;
-    }
 
     // Moves the top-level window so that the combo box's left edge lies at
     // root x `left` and the row just below it at root y `below`, and waits
@@ -173,9 +152,6 @@ protected:
 
     // Set while a test runs under a window manager of its own.
     voktest::FramingWindowManager *wm_ = nullptr;
-
-private:
-    Display *other_ = nullptr;
 };
 
 TEST_F(Monitors, ListOpensOnTheCombosOwnMonitor) {
