@@ -8,7 +8,6 @@
 
 #include <Xm/List.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <string>

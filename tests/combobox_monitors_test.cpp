@@ -11,7 +11,6 @@
 #include <Xm/List.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xinerama.h>
 
 #include <chrono>
 #include <string>
