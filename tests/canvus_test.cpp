@@ -272,11 +272,11 @@ TEST_F(Canvus, ResourcesComeFromResourceFiles) {
 // given in the widget's unit type, kept in pixels, read back in the unit.
 TEST_F(Canvus, DimensionsFollowTheUnitType) {
     Widget w = Create(board, {{XmNunitType, Xm100TH_MILLIMETERS},
-                     {XmNmarginWidth, 500},
-                     {XmNmarginHeight, 700},
-                     {XmNhighlightThickness, 300},
-                     {XmNwidth, 2000},
-                     {XmNheight, 2000}});
+                              {XmNmarginWidth, 500},
+                              {XmNmarginHeight, 700},
+                              {XmNhighlightThickness, 300},
+                              {XmNwidth, 2000},
+                              {XmNheight, 2000}});
     auto pixels = [&](int orientation, int value) {
         return XmConvertUnits(w, orientation, Xm100TH_MILLIMETERS, value, XmPIXELS);
     };
@@ -383,10 +383,10 @@ class CanvusThicknessSize : public Canvus,
 // over a width or height asked for in the same call.
 TEST_P(CanvusThicknessSize, SetsTheFrameSize) {
     Widget w = Create(board, {{XmNwidth, 100},
-                     {XmNheight, 100},
-                     {XmNmarginWidth, 10},
-                     {XmNmarginHeight, 20},
-                     {XmNshadowThickness, 2}});
+                              {XmNheight, 100},
+                              {XmNmarginWidth, 10},
+                              {XmNmarginHeight, 20},
+                              {XmNshadowThickness, 2}});
     ShowShell();
     std::vector<Arg> args(1);
     XtSetArg(args[0], XmNhighlightThickness, 5);
@@ -464,11 +464,12 @@ TEST_F(Canvus, VisualChoosesTheWindowsVisual) {
     ASSERT_NE(info.visualid, XVisualIDFromVisual(DefaultVisualOfScreen(screen)));
     Colormap colormap = XCreateColormap(dpy(), RootWindowOfScreen(screen), info.visual,
                                         AllocNone);
-    Widget own = Create(board, {{XtNvisual, (XtArgVal)info.visual},
-                       {XmNcolormap, (XtArgVal)colormap},
-                       {XmNwidth, 20},
-                       {XmNheight, 20}},
-                      "own");
+    Widget own = Create(board,
+                        {{XtNvisual, (XtArgVal)info.visual},
+                         {XmNcolormap, (XtArgVal)colormap},
+                         {XmNwidth, 20},
+                         {XmNheight, 20}},
+                        "own");
     Widget inherited = Create(board, {{XmNx, 30}, {XmNwidth, 20}, {XmNheight, 20}}, "inherited");
     ShowShell();
     XWindowAttributes a;
@@ -916,7 +917,7 @@ TEST_F(Canvus, ChildrenHandFocusEventsToTheManager) {
             w = MakeHighlighting({{XmNdebug, True}}, c.name);
             if (c.children)
                 CreateWidget(xmLabelWidgetClass, w, "child", {{XmNx, 10}, {XmNy, 10}},
-                       c.children == 2);
+                             c.children == 2);
             ShowAndFocusShell();
         }
         std::string in, out;
@@ -953,11 +954,9 @@ TEST_F(Canvus, TraceOfALifetime) {
     std::string text;
     {
         StdoutCapture capture;
-        Widget w = Create(board, {{XmNdebug, True},
-                         {XmNhighlightOnEnter, True},
-                         {XmNwidth, 40},
-                         {XmNheight, 30}},
-                        "tracy");
+        Widget w = Create(
+            board, {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
+            "tracy");
         ShowShell();
         XtResizeWidget(w, 50, 30, 0);
         Pump();
@@ -981,8 +980,9 @@ TEST_F(Canvus, TraceOfFocusChanges) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = Create(board, {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
-                 "tracy");
+        w = Create(board,
+                   {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
+                   "tracy");
         ShowShell();
     }
     struct Case {
@@ -1037,11 +1037,12 @@ TEST_P(CanvusSetValuesTrace, TracesByTheCurrentDebug) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = Create(board, {{XmNdebug, c.debug_before},
-                  {XmNhighlightOnEnter, True},
-                  {XmNwidth, 40},
-                  {XmNheight, 30}},
-                 "tracy");
+        w = Create(board,
+                   {{XmNdebug, c.debug_before},
+                    {XmNhighlightOnEnter, True},
+                    {XmNwidth, 40},
+                    {XmNheight, 30}},
+                   "tracy");
         ShowShell();
     }
     std::string text;

@@ -87,10 +87,10 @@ TEST_F(ComboBoxCreation, DefaultsOfAnArgumentlessComboBox) {
 
 TEST_F(ComboBoxCreation, ListSettingsGoToTheList) {
     Widget w = Create(board, {{XmNselectionPolicy, XmSINGLE_SELECT},
-                     {XmNvisibleItemCount, 3},
-                     {XmNscrollBarDisplayPolicy, XmSTATIC},
-                     {XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE},
-                     {XmNautomaticSelection, True}});
+                              {XmNvisibleItemCount, 3},
+                              {XmNscrollBarDisplayPolicy, XmSTATIC},
+                              {XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE},
+                              {XmNautomaticSelection, True}});
     unsigned char selection = 0, scrollbars = 0, size = 0;
     Boolean automatic = False;
     int visible = 0;

@@ -332,9 +332,9 @@ TEST_F(Placement, WidthAndOffset) {
         {"offset 0", 100, 0, 0, 0, 98},
     };
     for (const Case &c : cases) {
-        Widget w = Create(board, {{XtNwidth, c.width},
-                         {XmNdropDownOffset, c.offset},
-                         {XmNshowLabel, c.label != 0}});
+        Widget w = Create(
+            board,
+            {{XtNwidth, c.width}, {XmNdropDownOffset, c.offset}, {XmNshowLabel, c.label != 0}});
         AddItems(w, Numbered(4, "Item "));
         ShowShell();
         FocusShell();

@@ -278,7 +278,8 @@ TEST_F(ComboBoxGeometry, DropDownRowWithLabel) {
         {True, {40, 0, 140, 31}, {193, 2, 27, 27}},
     };
     for (const Case &c : cases) {
-        Widget w = Create(parent, {{XmNeditable, True}, {XmNshowLabel, True}, {XmNsquareArrow, c.square}});
+        Widget w =
+            Create(parent, {{XmNeditable, True}, {XmNshowLabel, True}, {XmNsquareArrow, c.square}});
         ShowShell();
         Dimension highlight = 0;
         XtVaGetValues(Text(w), XmNhighlightThickness, &highlight, nullptr);
@@ -344,8 +345,8 @@ TEST_F(ComboBoxGeometry, GapBetweenTextFieldAndArrow) {
     };
     for (const Case &c : cases) {
         Widget w = Create(parent, {{XmNeditable, c.editable},
-                         {XmNarrowSpacingOn, c.spacing},
-                         {XmNstaticList, c.static_list}});
+                                   {XmNarrowSpacingOn, c.spacing},
+                                   {XmNstaticList, c.static_list}});
         ShowShell();
         XtConfigureWidget(Text(w), 0, 0, Text(w)->core.width, 31, Text(w)->core.border_width);
         ResizeTo(w, 220, c.static_list ? 150 : 31);
@@ -393,7 +394,8 @@ TEST_F(ComboBoxGeometry, SizesPastTheLargestDimension) {
     const int base = Preferred(Text(probe)).width;
     XtDestroyWidget(probe);
     Widget wide =
-        Create(parent, {{XmNcolumns, 1}, {XmNmarginWidth, static_cast<Dimension>(30000 + (65533 - base) / 2)}});
+        Create(parent, {{XmNcolumns, 1},
+                        {XmNmarginWidth, static_cast<Dimension>(30000 + (65533 - base) / 2)}});
     const int text_width = Preferred(Text(wide)).width;
     ASSERT_GT(text_width, 65500);
     EXPECT_EQ(PreferredWidth(wide), 65535);
@@ -469,8 +471,8 @@ TEST_F(ComboBoxGeometry, StaticListWidthBeforeAndAfterCreation) {
     session().PutResource(
         "*wide*list.items: an item far wider than any text field would be on its own");
     session().PutResource("*wide*list.itemCount: 1");
-    Widget w = combotest::CreateUnmanaged(parent, {{XmNstaticList, True}, {XmNshowLabel, True}},
-                                          "wide");
+    Widget w =
+        combotest::CreateUnmanaged(parent, {{XmNstaticList, True}, {XmNshowLabel, True}}, "wide");
     int count = 0;
     XtVaGetValues(Part(w).list_ctrl, XmNitemCount, &count, nullptr);
     ASSERT_EQ(count, 1);

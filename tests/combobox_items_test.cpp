@@ -787,7 +787,7 @@ TEST_F(Items, ReplaceItemsTransfersTheSelection) {
         SCOPED_TRACE(std::to_string(c.policy) + (c.editable ? " editable " : " read-only ") +
                      std::to_string(c.select) + " " + c.old_text);
         Widget w = RecordedWith({"a", "b", "c", "b"},
-                            {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}});
+                                {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}});
         SetText(w, "typed");
         if (c.select)
             VokComboBoxSelectPos(w, c.select, False);
@@ -1050,8 +1050,8 @@ TEST_P(EmptyItems, OnlyEmptyItemsThenARealOne) {
     // drop-down one as tall as in a box made with the same items at once
     // (a static list keeps the height its combo box gave it), with its
     // scroll bar.
-    Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, GetParam().static_list},
-                                       {XmNeditable, GetParam().editable}});
+    Widget twin = RecordedWith(
+        ItemsOf(w), {{XmNstaticList, GetParam().static_list}, {XmNeditable, GetParam().editable}});
     Pump();
     ShowList(twin);
     if (!GetParam().static_list) {
@@ -1137,8 +1137,8 @@ TEST_P(EmptyItems, EmptyItemsGiveWayToARealOne) {
             ShowList(w);
         }
         EXPECT_EQ(ItemsOf(w), Texts{"zz"});
-        Widget twin = RecordedWith({"zz"}, {{XmNstaticList, GetParam().static_list},
-                                        {XmNeditable, GetParam().editable}});
+        Widget twin = RecordedWith(
+            {"zz"}, {{XmNstaticList, GetParam().static_list}, {XmNeditable, GetParam().editable}});
         Pump();
         ShowList(twin);
         if (!GetParam().static_list) {
@@ -1179,9 +1179,9 @@ TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
         GTEST_SKIP() << "a static list's lines follow the room its box gives it";
     StrArray empty({""});
     Widget w = Recorded({{XmNstaticList, False},
-                     {XmNeditable, GetParam().editable},
-                     {XmNitems, reinterpret_cast<XtArgVal>(empty.data())},
-                     {XmNitemCount, 1}});
+                         {XmNeditable, GetParam().editable},
+                         {XmNitems, reinterpret_cast<XtArgVal>(empty.data())},
+                         {XmNitemCount, 1}});
     ShowShell();
     const int visible = static_cast<int>(Get(w, XmNvisibleItemCount));
     ASSERT_GT(visible, 1);
@@ -1195,8 +1195,8 @@ TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
         ShowList(w);
     }
     EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible);
-    Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, False},
-                                       {XmNeditable, GetParam().editable}});
+    Widget twin =
+        RecordedWith(ItemsOf(w), {{XmNstaticList, False}, {XmNeditable, GetParam().editable}});
     Pump();
     VokComboBoxShowList(w);
     ShowList(twin);
@@ -1294,8 +1294,8 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
         for (int visible : {2, 4}) {
             SCOPED_TRACE(std::string(way.name) + ", count " + std::to_string(visible));
             Widget w = RecordedWith({"Apple", "Pear"}, {{XmNstaticList, False},
-                                                   {XmNeditable, GetParam().editable},
-                                                   {XmNlistSpacing, way.spacing}});
+                                                        {XmNeditable, GetParam().editable},
+                                                        {XmNlistSpacing, way.spacing}});
             ShowShell();
             {
                 Watchdog dog(way.name);
@@ -1309,9 +1309,9 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
             VokComboBoxShowList(w); // pops it down
             Pump();
             Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, False},
-                                               {XmNeditable, GetParam().editable},
-                                               {XmNlistSpacing, way.spacing},
-                                               {XmNvisibleItemCount, visible}});
+                                                    {XmNeditable, GetParam().editable},
+                                                    {XmNlistSpacing, way.spacing},
+                                                    {XmNvisibleItemCount, visible}});
             Pump();
             ShowList(twin);
             const int twin_height = voktest::WindowGeometry(List(twin)).height;
@@ -1356,8 +1356,8 @@ TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
                 SCOPED_TRACE(std::string(r.name) + ", spacing " + std::to_string(spacing) +
                              (shown ? ", the list shown" : ", the list hidden"));
                 Widget w = RecordedWith({"Apple", "Pear"}, {{XmNstaticList, False},
-                                                       {XmNeditable, GetParam().editable},
-                                                       {XmNlistSpacing, spacing}});
+                                                            {XmNeditable, GetParam().editable},
+                                                            {XmNlistSpacing, spacing}});
                 ShowShell();
                 StrArray empty({"", ""});
                 XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
@@ -1378,9 +1378,9 @@ TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
                     VokComboBoxShowList(w); // pops it down
                 Pump();
                 Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, False},
-                                                   {XmNeditable, GetParam().editable},
-                                                   {XmNlistSpacing, spacing},
-                                                   {XmNvisibleItemCount, 4}});
+                                                        {XmNeditable, GetParam().editable},
+                                                        {XmNlistSpacing, spacing},
+                                                        {XmNvisibleItemCount, 4}});
                 Pump();
                 ShowList(twin);
                 EXPECT_EQ(height, voktest::WindowGeometry(List(twin)).height);

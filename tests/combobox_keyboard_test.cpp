@@ -285,10 +285,10 @@ TEST_F(Keyboard, TextOfTheSelectedItemMovesTheListsLocationCursor) {
     std::vector<Widget> boxes;
     for (unsigned char policy : policies) {
         boxes.push_back(Recorded({{XmNstaticList, True},
-                              {XmNeditable, True},
-                              {XmNselectionPolicy, policy},
-                              {XmNx, 250 * static_cast<int>(boxes.size())}},
-                             boxes.empty() ? "browse" : "single"));
+                                  {XmNeditable, True},
+                                  {XmNselectionPolicy, policy},
+                                  {XmNx, 250 * static_cast<int>(boxes.size())}},
+                                 boxes.empty() ? "browse" : "single"));
         AddItems(boxes.back(), Numbered(6));
     }
     ShowShell();

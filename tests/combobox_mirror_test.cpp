@@ -300,9 +300,8 @@ TEST_F(ComboBoxMirror, NoItemsUnderASelectionLeaveNothingSelected) {
     for (Boolean editable : {False, True}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
         XmStrings before{"a", "b", "c"};
-        Widget w = CreateWithCopies({{XmNeditable, editable},
-                         {XmNitems, before.table()},
-                         {XmNitemCount, 3}});
+        Widget w = CreateWithCopies(
+            {{XmNeditable, editable}, {XmNitems, before.table()}, {XmNitemCount, 3}});
         Pump();
         VokComboBoxSelectPos(w, 2, False);
         ASSERT_EQ(VokComboBoxGetSelectedPos(w), 2);
@@ -322,7 +321,8 @@ TEST_F(ComboBoxMirror, NoItemsUnderASelectionLeaveNothingSelected) {
 TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
     for (Boolean editable : {True, False}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
-        Widget w = CreateWithCopies({{XmNeditable, editable}, {XtNvalue, reinterpret_cast<XtArgVal>("made")}});
+        Widget w = CreateWithCopies(
+            {{XmNeditable, editable}, {XtNvalue, reinterpret_cast<XtArgVal>("made")}});
         Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("changed")}});
         char *text = XmTextFieldGetString(Text(w));
         EXPECT_STREQ(text, editable ? "changed" : "");
@@ -362,10 +362,10 @@ TEST_F(ComboBoxMirror, ValueOnAReadOnlyBoxWithItemsChangesNothing) {
 TEST_F(ComboBoxMirror, ReadBackFromTheChildren) {
     XmStrings items{"alpha", "beta", "gamma", "delta"};
     Widget w = CreateWithCopies({{XmNeditable, True},
-                     {XmNitems, items.table()},
-                     {XmNitemCount, 4},
-                     {XmNvisibleItemCount, 2},
-                     {XmNshowLabel, True}});
+                                 {XmNitems, items.table()},
+                                 {XmNitemCount, 4},
+                                 {XmNvisibleItemCount, 2},
+                                 {XmNshowLabel, True}});
     XmListSetPos(List(w), 3);
     XtVaSetValues(Label(w), XmNmarginTop, 6, XmNmarginWidth, 3, nullptr);
     XtVaSetValues(Text(w), XmNcolumns, 17, XmNmarginWidth, 8, nullptr);
@@ -660,10 +660,10 @@ unsigned long Middle(Widget w) {
 TEST_F(ComboBoxMirror, CreationColoursSpareTheTextFieldLaterOnesReachIt) {
     constexpr Pixel kMade = 0x2060a0, kLater = 0xa06020, kFore = 0x10f010;
     Widget w = CreateWithCopies({{XmNstaticList, True},
-                     {XmNshowLabel, True},
-                     {XmNscrollBarDisplayPolicy, XmSTATIC},
-                     {XmNlistSizePolicy, XmCONSTANT},
-                     {XtNbackground, kMade}});
+                                 {XmNshowLabel, True},
+                                 {XmNscrollBarDisplayPolicy, XmSTATIC},
+                                 {XmNlistSizePolicy, XmCONSTANT},
+                                 {XtNbackground, kMade}});
     ShowShell();
     Pixel text_made = Get(Text(w), XtNbackground);
     ASSERT_NE(text_made, kMade);

@@ -60,6 +60,7 @@ protected:
         XRRFreeScreenResources(resources);
         XSync(dpy(), False);
     }
+
 private:
     std::vector<std::string> defined_;
 };

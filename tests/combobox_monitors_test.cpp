@@ -49,9 +49,9 @@ protected:
     // A combo box at the board's top-left corner, that is, at the shell's,
     // showing all its items, in the shell shown with the focus.
     Widget Shown(int items, bool static_list = false) {
-        Widget w = combotest::Create(board, {{XtNwidth, kComboWidth},
-                                             {XmNdropDownOffset, kOffset},
-                                             {XmNstaticList, static_list}});
+        Widget w = combotest::Create(
+            board,
+            {{XtNwidth, kComboWidth}, {XmNdropDownOffset, kOffset}, {XmNstaticList, static_list}});
         XtVaSetValues(combotest::List(w), XmNvisibleItemCount, items, nullptr);
         combotest::AddItems(w, combotest::Numbered(items, "Item "));
         ShowShell();

@@ -63,7 +63,6 @@ protected:
         return w;
     }
 
-
     // The keysym of a character: Latin-1 ones are their own code, others
     // are the Unicode keysyms.
     static KeySym SymOf(wchar_t c) {

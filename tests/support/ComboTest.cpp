@@ -42,8 +42,8 @@ Widget Create(Widget parent, const Resources &resources, const char *name) {
 
 void RecordLists(voktest::CallbackLog &log, Widget w, std::initializer_list<const char *> lists) {
     for (const char *list : lists) {
-        const bool selection = std::strcmp(list, kSelection) == 0 ||
-                               std::strcmp(list, kDefaultAction) == 0;
+        const bool selection =
+            std::strcmp(list, kSelection) == 0 || std::strcmp(list, kDefaultAction) == 0;
         log.Record(w, list,
                    selection ? voktest::CallbackLog::Kind::Selection
                              : voktest::CallbackLog::Kind::Any);
@@ -78,8 +78,8 @@ int ListHeight(Widget w) {
     VokComboBoxHideList(w); // pops the list up
     if (voktest::WaitMapped(shell, true) && voktest::Viewable(shell))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the drop-down list of " << XtName(w)
-                                         << " never showed";
+    return ::testing::AssertionFailure()
+           << "the drop-down list of " << XtName(w) << " never showed";
 }
 
 void AddItems(Widget w, const std::vector<std::string> &texts) {

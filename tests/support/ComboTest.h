@@ -44,8 +44,7 @@ Widget Create(Widget parent, const Resources &resources = {}, const char *name =
 // own copying, say).
 Widget CreateFromArgs(Widget parent, ArgList args, Cardinal count, const char *name = "combo");
 // One its parent has not managed yet.
-Widget CreateUnmanaged(Widget parent, const Resources &resources = {},
-                       const char *name = "combo");
+Widget CreateUnmanaged(Widget parent, const Resources &resources = {}, const char *name = "combo");
 
 // Records the combo box's callback lists in log, in the order given; the
 // selection and default-action lists with their records' fields.
