@@ -277,7 +277,7 @@ TEST_P(ResourceFile, EntryReachesTheChild) {
         Widget w = Create(env.board, c.create);
         for (const auto &e : c.expect) {
             SCOPED_TRACE(e.resource);
-            Widget child = e.child == Child::Edit   ? Text(w)
+            Widget child = e.child == Child::Edit ? Text(w)
                            : e.child == Child::List ? List(w)
                                                     : Label(w);
             EXPECT_EQ(Get(child, e.resource), e.value);
@@ -591,37 +591,36 @@ TEST(ResourceFileBitmaps, InsensitivePixmapDrawnLikeTheInsensitiveLabel) {
 // Two pixmaps from one file, each drawn in its GC's colours; both go with
 // the combo box.
 TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
-    RunWithResources(
-        std::string(kLabelPixmapResources) +
-            "*combo.labelPixmap: @DIR@/arrow.xbm\n"
-            "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
-        [](Env &env) {
-            Widget w = Create(env.board);
-            auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
-            Pixmap normal = Get(Label(w), XmNlabelPixmap);
-            Pixmap insensitive = Get(Label(w), XmNlabelInsensitivePixmap);
-            EXPECT_NE(normal, insensitive);
-            ExpectDrawnFrom(env.dpy, Label(w), normal, kArrowBits,
-                            Colours(env.dpy, lw->label.normal_GC));
-            ExpectDrawnFrom(env.dpy, Label(w), insensitive, kArrowBits,
-                            Colours(env.dpy, lw->label.insensitive_GC));
-            XtDestroyWidget(w);
-            env.Pump();
-            // The server freed both with the combo box.
-            for (Pixmap gone : {normal, insensitive}) {
-                Window root;
-                int x, y;
-                unsigned int width, height, border, depth;
-                EXPECT_FALSE(
-                    XGetGeometry(env.dpy, gone, &root, &x, &y, &width, &height, &border, &depth));
-            }
-            env.Pump();
-            EXPECT_EQ(env.xerrors.size(), 2u);
-            for (const std::string &error : env.xerrors)
-                EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
-            env.xerrors.clear();
-        },
-        [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
+    RunWithResources(std::string(kLabelPixmapResources) +
+                         "*combo.labelPixmap: @DIR@/arrow.xbm\n"
+                         "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
+                     [](Env &env) {
+                         Widget w = Create(env.board);
+                         auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
+                         Pixmap normal = Get(Label(w), XmNlabelPixmap);
+                         Pixmap insensitive = Get(Label(w), XmNlabelInsensitivePixmap);
+                         EXPECT_NE(normal, insensitive);
+                         ExpectDrawnFrom(env.dpy, Label(w), normal, kArrowBits,
+                                         Colours(env.dpy, lw->label.normal_GC));
+                         ExpectDrawnFrom(env.dpy, Label(w), insensitive, kArrowBits,
+                                         Colours(env.dpy, lw->label.insensitive_GC));
+                         XtDestroyWidget(w);
+                         env.Pump();
+                         // The server freed both with the combo box.
+                         for (Pixmap gone : {normal, insensitive}) {
+                             Window root;
+                             int x, y;
+                             unsigned int width, height, border, depth;
+                             EXPECT_FALSE(XGetGeometry(env.dpy, gone, &root, &x, &y, &width,
+                                                       &height, &border, &depth));
+                         }
+                         env.Pump();
+                         EXPECT_EQ(env.xerrors.size(), 2u);
+                         for (const std::string &error : env.xerrors)
+                             EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
+                         env.xerrors.clear();
+                     },
+                     [](const TempDir &dir) { dir.Write("arrow.xbm", Xbm(kArrowBits)); });
 }
 
 // The label enters the pixmaps it is given into Motif's pixmap cache when
