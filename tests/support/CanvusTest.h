@@ -11,7 +11,9 @@ using voktest::Resources;
 
 // A managed Canvus in parent from a resource table, or a widget of one of
 // its subclasses.
-Widget Create(Widget parent, const Resources &resources = {}, const char *name = "canvus",
-              WidgetClass cls = canvusWidgetClass);
+inline Widget Create(Widget parent, const Resources &resources = {}, const char *name = "canvus",
+                     WidgetClass cls = canvusWidgetClass) {
+    return voktest::CreateWidget(cls, parent, name, resources);
+}
 
 } // namespace canvustest

@@ -8,22 +8,8 @@
 
 namespace combotest {
 
-namespace {
-
-std::vector<Arg> ArgsOf(const Resources &resources) {
-    std::vector<Arg> args;
-    for (auto &[n, v] : resources) {
-        Arg a;
-        XtSetArg(a, const_cast<String>(n), v);
-        args.push_back(a);
-    }
-    return args;
-}
-
-} // namespace
-
 Widget CreateUnmanaged(Widget parent, const Resources &resources, const char *name) {
-    std::vector<Arg> args = ArgsOf(resources);
+    std::vector<Arg> args = voktest::ArgsOf(resources);
     return XmCreateComboBox(parent, const_cast<char *>(name), args.data(),
                             static_cast<Cardinal>(args.size()));
 }

@@ -287,14 +287,19 @@ bool WaitMapped(Widget w, bool mapped) {
     return false;
 }
 
-Widget CreateWidget(WidgetClass cls, Widget parent, const char *name, const Resources &resources,
-                    bool manage) {
+std::vector<Arg> ArgsOf(const Resources &resources) {
     std::vector<Arg> args;
     for (auto &[n, v] : resources) {
         Arg a;
         XtSetArg(a, const_cast<String>(n), v);
         args.push_back(a);
     }
+    return args;
+}
+
+Widget CreateWidget(WidgetClass cls, Widget parent, const char *name, const Resources &resources,
+                    bool manage) {
+    std::vector<Arg> args = ArgsOf(resources);
     Widget w = XtCreateWidget(name, cls, parent, args.data(), static_cast<Cardinal>(args.size()));
     if (manage)
         XtManageChild(w);

@@ -155,6 +155,8 @@ private:
 
 // Resource names and values, in the order they go to a widget.
 using Resources = std::vector<std::pair<const char *, XtArgVal>>;
+// The same as the argument list Xt takes; it names the table's strings.
+std::vector<Arg> ArgsOf(const Resources &resources);
 
 // A widget of class cls in parent from a resource table, managed unless
 // told otherwise.
