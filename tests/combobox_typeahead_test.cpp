@@ -247,7 +247,7 @@ TEST_F(Utf8Typing, FirstLetterOfCasesBeyondPairs) {
         {5, {"\u01C6", {7}}},
         {1, {"d", {0}}}, // nor ǅ a d
     };
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, items);
     ShowAndFocus(w);
     for (const Case &c : cases) {
@@ -268,7 +268,7 @@ TEST_F(Utf8Typing, TypeAheadPrefixOfCasesBeyondPairs) {
         {0, {"dij", {1, 2, 3}}},  {0, {"iz", {4, 4}}},      {0, {"ke", {5, 5}}},
         {0, {"\u212Ai", {5, 6}}}, {0, {"\u01C4a", {7, 7}}}, {0, {"ǆam", {7, 7, 7}}},
     };
-    Widget w = Make({{XmNtypeAheadInterval, 600000}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
     AddItems(w, items);
     ShowAndFocus(w);
     for (const Case &c : cases) {
