@@ -298,6 +298,7 @@ struct Stress : voktest::XTestCase {
     std::uint64_t seed = 0;
     int step = 0;
     std::string failure;
+    int failed_step = 0; // the step whose check failed
     std::deque<std::string> trace;
     bool print_trace = false;
 
@@ -325,8 +326,10 @@ struct Stress : voktest::XTestCase {
 
     // --- failures
     bool Check(bool ok, const std::string &what) {
-        if (!ok && failure.empty())
+        if (!ok && failure.empty()) {
             failure = what;
+            failed_step = step;
+        }
         return ok;
     }
     void Note(const std::string &line) {
@@ -799,8 +802,8 @@ struct Stress : voktest::XTestCase {
 
     void Fail() {
         std::ostringstream os;
-        os << "step " << step << " of seed " << seed << ": " << failure << "\n"
-           << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << step + 1
+        os << "step " << failed_step << " of seed " << seed << ": " << failure << "\n"
+           << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << failed_step + 1
            << " VOK_STRESS_TRACE=1 " << ::testing::internal::GetArgvs()[0] << "\n"
            << "last steps:\n";
         for (const std::string &line : trace)
