@@ -4,6 +4,7 @@
 #include "AbiLayout.h"
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
@@ -98,6 +99,12 @@ Widget LiveComboBox(XtPointer handle) {
     if (found == boxes.end() || found->second->core.being_destroyed)
         return nullptr;
     return found->second;
+}
+
+Widget ComboBoxRecord(XtPointer handle) {
+    auto &boxes = LiveBoxes();
+    auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == boxes.end() ? nullptr : found->second;
 }
 
 void WarnArgument(Widget w, const char *function, const char *what) {
@@ -265,6 +272,12 @@ XtResource resources[] = {
      offset(square_arrow), XtRString, (XtPointer) "False"},
     {(String)XmNarrowSpacingOn, (String)XmCArrowSpacingOn, XtRBoolean,
      sizeof(Boolean), offset(arrow_spacing_on), XtRString, (XtPointer) "True"},
+    {(String)XmNaccessibleName, (String)XmCAccessibleName, XtRString, sizeof(String),
+     offset(accessible_name), XtRImmediate, nullptr},
+    {(String)XmNaccessibleDescription, (String)XmCAccessibleDescription, XtRString,
+     sizeof(String), offset(accessible_description), XtRImmediate, nullptr},
+    {(String)XmNaccessibleLabel, (String)XmCAccessibleLabel, XtRWidget, sizeof(Widget),
+     offset(accessible_label), XtRImmediate, nullptr},
 
     {XmNalignment, XmCAlignment, XmRAlignment, sizeof(unsigned char), dummy_offset,
      XtRImmediate, nullptr},
@@ -341,7 +354,7 @@ XtResource resources[] = {
 // (ComboBoxP.h says how); a child's resource needs a row in Mirror.cpp's
 // MirroredResources, and in Prefetch.cpp's table when resource files may
 // give it.  Then count it here.
-static_assert(XtNumber(resources) == 55,
+static_assert(XtNumber(resources) == 58,
               "the combo box's resource table changed: update its documentation and the "
               "places listed above this assertion, then the count");
 
@@ -363,6 +376,8 @@ void CreateTextField(Widget w) {
                                            w, XmNverifyBell, False, nullptr);
     Widget edit = cb.edit_ctrl;
     XtPointer handle = Handle(w);
+    XtAddCallback(edit, XtNdestroyCallback, EditDestroyCallback, nullptr); // the first one
+    XtAddCallback(edit, XmNfocusCallback, EditFocusCallback, handle);
     XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, handle);
     XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, handle);
     XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, handle);
@@ -506,6 +521,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         cb.life = new LifeToken{1, true, ++last_handle};
         cb.own_change = nullptr;
         LiveBoxes().emplace(last_handle, w);
+        InitAccessible(w);
         cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes: an application action.
@@ -587,6 +603,7 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
         if (Part(w).static_list)
             DoLayout(w);
         xmManagerClassRec.core_class.realize(w, value_mask, attributes);
+        ObserveRealize(w);
     });
 }
 
@@ -594,6 +611,7 @@ void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
         XtPointer handle = Handle(w);
+        DestroyAccessible(w); // reports the destruction unless the text field did
         if (LifeToken *token = TokenOf(w)) {
             LiveBoxes().erase(token->handle);
             token->alive = false;

@@ -43,6 +43,10 @@
 //                  widths on the boxes they make (MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
+//   Observer.cpp   the observer of the widgets, the combo box's reports
+//   Accessible.cpp the accessible name, description and label
+//   BridgeLoader.cpp  loading the accessibility bridge (libVokA11y)
+//                  (the three declared in ObserverI.h)
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -112,6 +116,9 @@ bool CallOut(Widget w, const char *name, XtPointer call_data);
 XtPointer Handle(Widget w);
 // The combo box a handle names; null once it is being destroyed or gone.
 Widget LiveComboBox(XtPointer handle);
+// The same while its record lasts (until its destroy method), being
+// destroyed or not.
+Widget ComboBoxRecord(XtPointer handle);
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.

@@ -7,6 +7,7 @@
 
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/TextF.h>
@@ -262,10 +263,12 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
         SetArrowDirection(cb, XmARROW_UP);
+        Observe(w, VokObservedListShown, event);
         return true;
     }
     XtPopdown(cb.popup_shell);
     SetArrowDirection(cb, XmARROW_DOWN);
+    Observe(w, VokObservedListHidden, event);
     return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
 }
 
@@ -396,6 +399,9 @@ void EditFocusCallback(Widget, XtPointer client_data, XtPointer call_data) {
             return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmTextVerifyCallbackStruct *>(call_data);
+        if (data)
+            Observe(w, data->reason == XmCR_FOCUS ? VokObservedFocusIn : VokObservedFocusOut,
+                    data->event);
         if (cb.static_list || !data || data->reason != XmCR_LOSING_FOCUS)
             return;
         if (!cb.pending_focus_out && !cb.skip_focus_out) {

@@ -14,6 +14,7 @@
 
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -355,12 +356,14 @@ void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
             cb.pass_verification = False;
             if (record)
                 record->doit = True;
+            ObserveTextVerified(w, call_data);
             return;
         }
         // The user's changes of an editable combo box are the application's
         // to judge, with the text field's own record.
         if (cb.editable) {
-            CallOut(w, XmNmodifyVerifyCallback, call_data);
+            if (CallOut(w, XmNmodifyVerifyCallback, call_data))
+                ObserveTextVerified(w, call_data);
             return;
         }
         // Nothing typed, pasted or deleted reaches a read-only text field;
@@ -390,6 +393,8 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         if (w == nullptr)
             return;
         Widget list = Part(w).list_ctrl;
+        XEvent *event = call_data ? static_cast<XmAnyCallbackStruct *>(call_data)->event : nullptr;
+        ObserveTextChanged(w, event);
         // The first item whose text equals the new text is selected again,
         // quietly, and no other; items without text in the default set
         // never match.  A box written for Motif's matches only its own
@@ -399,6 +404,7 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
             const ListContents contents = Contents(list);
             SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
         }
+        ObserveSelection(w, event);
         if (!DeferValueChanged(w, call_data))
             CallOut(w, XmNvalueChangedCallback, call_data);
     });
@@ -416,8 +422,11 @@ void Forward(XtPointer client_data, const char *name, XtPointer call_data) {
 } // namespace
 
 void MotionVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("MotionVerifyCallback",
-          [&] { Forward(client_data, XmNmotionVerifyCallback, call_data); });
+    Guard("MotionVerifyCallback", [&] {
+        Widget w = LiveComboBox(client_data);
+        if (w != nullptr && CallOut(w, XmNmotionVerifyCallback, call_data))
+            ObserveMotion(w, call_data); // the move the application let pass
+    });
 }
 
 // Registered on every child that can ask for help; the application hears it

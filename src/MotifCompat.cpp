@@ -16,6 +16,7 @@
 // writes them to the callers' addresses.
 
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ComboBox.h>
 #include <Xm/ListP.h>
@@ -172,6 +173,7 @@ bool SelectListPos(Widget w, int list_pos) {
     if (list_pos < 1 || list_pos > ItemCount(cb.list_ctrl)) {
         XmListDeselectAllItems(cb.list_ctrl);
         cb.last_selection = 0;
+        ObserveSelection(w);
         return false;
     }
     TransferToEditCtrl(w, list_pos, False);
@@ -431,6 +433,7 @@ bool MotifActivate(Widget w, XEvent *event) {
         record.value = own;
         record.index = 0;
     }
+    ObserveSelection(w, event);
     cb.last_selection = pos;
     cb.motif_text_changed = False;
     CallOut(w, XmNselectionCallback, &record);
@@ -598,6 +601,7 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
                 return; // the sortingCallback destroyed the combo box
         }
         XmListAddItemUnselected(list, item, pos);
+        vok::ObserveAdded(w, pos, 1);
         // Motif's box updates its text after every addition.
         if (Part(w).motif_mode)
             vok::MotifUpdate(w);
@@ -619,6 +623,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
         }
         const int selected = VokComboBoxGetSelectedPos(w);
         vok::DeleteListPos(list, deleted); // also beside a NULL item the program added
+        vok::ObserveItems(w, VokObservedItemsDeleted, deleted, 1);
         if (deleted != selected)
             return;
         const int left = count - 1;

@@ -120,9 +120,14 @@ typedef struct {
     Dimension motif_margin_width;     /* marginWidth as given, or Motif's default */
     Dimension motif_shadow_thickness; /* shadowThickness as given, or Motif's default */
 
+    /* accessibility */
+    String accessible_name;           /* own copy of accessibleName, or NULL */
+    String accessible_description;    /* own copy of accessibleDescription, or NULL */
+    Widget accessible_label;          /* the label that names the box, or NULL */
+
     /* Room for fields to come without moving a subclass's part (see the top
      * of this file); unused. */
-    XtPointer reserved[8];
+    XtPointer reserved[5];
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {

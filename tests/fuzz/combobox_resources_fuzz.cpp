@@ -108,7 +108,8 @@ constexpr const char *kNames[] = {
     "editable", "sorted", "visibleItemCount", "fontList", "persistentDropDown",
     "twmHandlingOn", "showLabel", "dropDownOffset", "borderWidth", "dropDownCursor",
     "selectionPolicy", "automaticSelection", "staticList", "scrollBarDisplayPolicy",
-    "listSizePolicy", "squareArrow", "arrowSpacingOn", "typeAheadInterval",
+    "listSizePolicy", "squareArrow", "arrowSpacingOn", "typeAheadInterval", "accessibleName",
+    "accessibleDescription", "accessibleLabel",
     // offered for the children
     "alignment", "blinkRate", "columns", "cursorPosition", "itemCount", "items",
     "labelFontList", "labelInsensitivePixmap", "labelMarginBottom", "labelMarginHeight",
