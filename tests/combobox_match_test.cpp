@@ -224,7 +224,7 @@ TEST_F(Match, AnItemXmListStillMarksSelectedGivesWay) {
         XmListDeletePos(l, 4);
         if (c.marked_matched) {
             XmString z = Str("z");
-            XmListReplaceItemsPos(l, &z, 1, 3);
+            WithMotifReplaceLosses(l, [&] { XmListReplaceItemsPos(l, &z, 1, 3); });
         }
         XmListDeselectAllItems(l);
         ASSERT_EQ(combotest::Selected(w), std::vector<int>{});
