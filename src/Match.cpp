@@ -501,25 +501,18 @@ void SelectOnly(Widget w, Widget list, int pos) {
     // longer name (an item added beside an equal selected one, then another
     // item deleted): XmListDeselectAllItems leaves them marked, and the
     // selection just made names them again.  Each goes by its position,
-    // and the location cursor, which goes with it, comes back.  Under
-    // multiple selection, where selecting toggles, such a mark on the item
-    // at pos itself is taken off by the selection: the item is selected
-    // once more, its mark gone.
+    // and the location cursor, which goes with it, comes back.  (Such a
+    // mark on the item at pos itself SetSelectionPos takes off first, so
+    // that multiple selection's toggle selects the item.)
     XtPtr<int> now(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
     std::vector<int> strays;
-    bool chosen = false;
-    for (int i = 0; now && i < count; ++i) {
+    for (int i = 0; now && i < count; ++i)
         if (selected[i] != pos)
             strays.push_back(selected[i]);
-        else
-            chosen = true;
-    }
-    if (strays.empty() && chosen)
+    if (strays.empty())
         return;
     for (int stray : strays)
         XmListDeselectPos(list, stray);
-    if (!chosen)
-        XmListSelectPos(list, pos, False);
     XmListSetKbdItemPos(list, pos);
 }
 
