@@ -1122,8 +1122,14 @@ struct Stress : voktest::XTestCase {
         std::optional<std::string> t = TextOf(s.items[pos - 1]);
         const std::string text = TextNow(b);
         if (!t) {
-            Check(committed || text == before,
-                  std::string(b.name) + ": text changed for an item without text");
+            // The item stays selected, under every policy, and the text
+            // as it was.
+            const bool chosen =
+                std::find(s.selected.begin(), s.selected.end(), pos) != s.selected.end();
+            Check(committed || (text == before && chosen),
+                  std::string(b.name) + ": \"" + text + "\" with " + Show(s.selected) +
+                      " selected after a transfer of " + std::to_string(pos) +
+                      ", an item without text");
             return;
         }
         const int m = PlainFirstMatch(s, *t);
