@@ -906,24 +906,36 @@ TEST_F(Items, MultipleSelectionKeepsWhatTheComboBoxSelects) {
         Positions selected;
         std::string text;
     } cases[] = {
-        {"SelectPos of an item without text", false,
-         [](Widget w) { VokComboBoxSelectPos(w, 2, False); }, {"a", "<no text>", "c", "d"},
-         {2, 3}, "c"},
-        {"SelectPos of an item without text", true,
-         [](Widget w) { VokComboBoxSelectPos(w, 2, False); }, {"a", "<no text>", "c", "d"},
-         {2, 3}, "c"},
-        {"DeletePos of the selected item, the next one selected", false,
+        {"SelectPos of an item without text",
+         false,
+         [](Widget w) { VokComboBoxSelectPos(w, 2, False); },
+         {"a", "<no text>", "c", "d"},
+         {2, 3},
+         "c"},
+        {"SelectPos of an item without text",
+         true,
+         [](Widget w) { VokComboBoxSelectPos(w, 2, False); },
+         {"a", "<no text>", "c", "d"},
+         {2, 3},
+         "c"},
+        {"DeletePos of the selected item, the next one selected",
+         false,
          [](Widget w) {
              XmListSelectPos(List(w), 4, False);
              VokComboBoxDeletePos(w, 3);
          },
-         {"a", "<no text>", "d"}, {3}, "d"},
-        {"DeletePos of the selected item, the next one selected", true,
+         {"a", "<no text>", "d"},
+         {3},
+         "d"},
+        {"DeletePos of the selected item, the next one selected",
+         true,
          [](Widget w) {
              XmListSelectPos(List(w), 4, False);
              VokComboBoxDeletePos(w, 3);
          },
-         {"a", "<no text>", "d"}, {3}, "c"},
+         {"a", "<no text>", "d"},
+         {3},
+         "c"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.editable ? ", editable" : ", read-only"));

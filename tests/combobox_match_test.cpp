@@ -207,10 +207,10 @@ TEST_F(Match, AnItemXmListStillMarksSelectedGivesWay) {
         bool editable;
         bool marked_matched; // the marked item is given the text matched
     };
-    for (const Case &c : {Case{XmEXTENDED_SELECT, true, false}, Case{XmMULTIPLE_SELECT, true, false},
-                          Case{XmEXTENDED_SELECT, true, true}, Case{XmMULTIPLE_SELECT, true, true},
-                          Case{XmEXTENDED_SELECT, false, true},
-                          Case{XmMULTIPLE_SELECT, false, true}}) {
+    for (const Case &c :
+         {Case{XmEXTENDED_SELECT, true, false}, Case{XmMULTIPLE_SELECT, true, false},
+          Case{XmEXTENDED_SELECT, true, true}, Case{XmMULTIPLE_SELECT, true, true},
+          Case{XmEXTENDED_SELECT, false, true}, Case{XmMULTIPLE_SELECT, false, true}}) {
         SCOPED_TRACE(std::string(c.policy == XmEXTENDED_SELECT ? "extended" : "multiple") +
                      " selection, " + (c.editable ? "editable" : "read-only") +
                      (c.marked_matched ? ", the marked item matched" : ", another item matched"));
