@@ -40,9 +40,15 @@
 //                  written for Motif's combo box (MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
+// and LocksI.h the locks for programs with several threads: every exported
+// function holds its widget's application lock, the process-wide tables
+// above (live boxes, list caches, action contexts, the error trap, Motif's
+// Xft table) are used under the process lock.
 #pragma once
 
 #include <Vok/ComboBoxP.h>
+
+#include "LocksI.h"
 
 #include <cstddef>
 #include <cstdio>

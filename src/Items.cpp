@@ -239,6 +239,7 @@ using vok::Part;
 extern "C" {
 
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     if (Part(w).sorted) {
@@ -256,6 +257,7 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -265,18 +267,21 @@ void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position
 }
 
 void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
 }
 
 void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
 }
 
 void VokComboBoxDeleteItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     const int pos = XmListItemPos(Part(w).list_ctrl, item);
@@ -285,6 +290,7 @@ void VokComboBoxDeleteItem(Widget w, XmString item) {
 }
 
 void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     Widget list = Part(w).list_ctrl;
@@ -293,12 +299,14 @@ void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
 }
 
 void VokComboBoxDeletePos(Widget w, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     vok::DeletePosition(w, position, __func__);
 }
 
 void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // The items behind each deletion move up into position.
@@ -308,6 +316,7 @@ void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
 }
 
 void VokComboBoxDeleteAllItems(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     XmListDeleteAllItems(Part(w).list_ctrl);
@@ -315,6 +324,7 @@ void VokComboBoxDeleteAllItems(Widget w) {
 }
 
 void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmString *new_items) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, old_items, item_count) ||
         !vok::GoodTable(w, __func__, new_items, item_count))
         return;
@@ -323,6 +333,7 @@ void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmSt
 }
 
 void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -333,6 +344,7 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
 
 void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int item_count,
                                           int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -342,18 +354,21 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
 }
 
 Boolean VokComboBoxItemExists(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return False;
     return XmListItemExists(Part(w).list_ctrl, item);
 }
 
 int VokComboBoxItemPos(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return 0;
     return XmListItemPos(Part(w).list_ctrl, item);
 }
 
 Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int *position_count) {
+    vok::AppLock lock(w);
     if (position_list == nullptr || position_count == nullptr) {
         vok::WarnArgument(w, __func__, "position_list or position_count is NULL");
         return False;
@@ -367,6 +382,7 @@ Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int
 }
 
 void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // With notify the list's callbacks, and the combo box's commit of a
@@ -378,6 +394,7 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     vok::SelectItem(w, item, notify);
