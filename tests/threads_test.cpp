@@ -40,6 +40,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <latch>
+#include <atomic>
 #include <barrier>
 #include <cstdio>
 #include <mutex>
@@ -143,8 +145,11 @@ public:
             SCOPED_TRACE("thread " + std::to_string(index_) + ", round " + std::to_string(round));
             Round(round);
         }
-        XtCloseDisplay(dpy_);
-        XtDestroyApplicationContext(app_);
+        // The context and its display stay open to the end of the program:
+        // Motif keeps state by the address of a Display for good (its
+        // default font list among it), and a display opened later at the
+        // address of a closed one would be given the closed one's fonts
+        // (its text fields then take no text).
     }
 
 private:
@@ -414,33 +419,224 @@ private:
     std::barrier<> *together_ = nullptr;
 };
 
-TEST(Threads, TwoApplicationContextsOnTwoThreads) {
-    voktest::PrivateXvfb server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-    // Before any context is made: the contexts are made with their locks.
-    ASSERT_TRUE(XInitThreads());
-    ASSERT_TRUE(XtToolkitThreadInitialize());
-    XtToolkitInitialize();
-    XSetErrorHandler(RecordXError);
-    {
+// The X server of the program's tests, and libXt and Xlib made ready for
+// threads before any context is made, so that every context has its lock.
+const std::string &Server() {
+    static voktest::PrivateXvfb server;
+    static const bool ready = [] {
+        if (server.name().empty() || !XInitThreads() || !XtToolkitThreadInitialize())
+            return false;
+        XtToolkitInitialize();
+        XSetErrorHandler(RecordXError);
         Display *probe = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(probe, nullptr);
+        if (probe == nullptr)
+            return false;
         int event_base, error_base, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(probe, &event_base, &error_base, &major, &minor));
+        const bool xtest = XTestQueryExtension(probe, &event_base, &error_base, &major, &minor);
         XCloseDisplay(probe);
-    }
+        return xtest;
+    }();
+    static const std::string none;
+    return ready ? server.name() : none;
+}
 
+class Threads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Server().empty()) << "Xvfb with XTEST did not start, or Xt has no threads";
+        std::lock_guard<std::mutex> lock(g_record_mutex);
+        g_warnings.clear();
+        g_xerrors.clear();
+    }
+    void TearDown() override {
+        std::lock_guard<std::mutex> lock(g_record_mutex);
+        EXPECT_EQ(g_warnings, std::vector<std::string>{}) << "unexpected Xt warnings";
+        EXPECT_EQ(g_xerrors, std::vector<std::string>{}) << "unexpected X errors";
+    }
+};
+
+TEST_F(Threads, TwoApplicationContextsOnTwoThreads) {
     const int rounds = Rounds();
     std::barrier<> together(2);
-    std::array<Side, 2> sides{Side(0, server.name()), Side(1, server.name())};
+    std::array<Side, 2> sides{Side(0, Server()), Side(1, Server())};
     std::thread first([&] { sides[0].Run(together, rounds); });
     std::thread second([&] { sides[1].Run(together, rounds); });
     first.join();
     second.join();
-
-    std::lock_guard<std::mutex> lock(g_record_mutex);
-    EXPECT_EQ(g_warnings, std::vector<std::string>{}) << "unexpected Xt warnings";
-    EXPECT_EQ(g_xerrors, std::vector<std::string>{}) << "unexpected X errors";
 }
+
+// One context whose event loop runs on a thread of its own, as a program's
+// main loop does, while a worker thread calls the exported functions on
+// its widgets, makes and destroys a box in it and types into it with real
+// keys (sent on a connection of its own): the loop dispatches the keys,
+// the worker reads the results back through the exported functions.
+class LoopAndWorker {
+public:
+    void Run(int rounds) {
+        std::thread loop([this] { Loop(); });
+        ready_.wait();
+        Work(rounds);
+        done_ = true;
+        loop.join();
+    }
+
+private:
+    void Loop() {
+        app_ = XtCreateApplicationContext();
+        XtAppSetFallbackResources(app_, fallback_resources);
+        XtAppSetWarningHandler(app_, RecordWarning);
+        int argc = 1;
+        char arg0[] = "vokthreads";
+        char *argv[] = {arg0, nullptr};
+        Display *dpy = XtOpenDisplay(app_, Server().c_str(), "vokthreads", "VokThreads", nullptr,
+                                     0, &argc, argv);
+        if (dpy == nullptr) {
+            std::fprintf(stderr, "threads_test: cannot open %s\n", Server().c_str());
+            std::abort();
+        }
+        shell_ = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, dpy, XtNgeometry,
+                                    "+300+500", nullptr);
+        rc_ = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, shell_, nullptr);
+        Arg args[2];
+        XtSetArg(args[0], XmNeditable, True);
+        XtSetArg(args[1], XmNsorted, True);
+        editable_ = XmCreateComboBox(rc_, const_cast<String>("editable"), args, 2);
+        XtManageChild(editable_);
+        readonly_ = XmCreateComboBox(rc_, const_cast<String>("readonly"), nullptr, 0);
+        XtManageChild(readonly_);
+        XtVaCreateManagedWidget("canvus", canvusWidgetClass, rc_, XmNwidth, 60, XmNheight, 20,
+                                XmNhighlightOnEnter, True, nullptr);
+        XtRealizeWidget(shell_);
+        // A tick, so that the loop sees the end.
+        XtAppAddTimeOut(app_, 10, Tick, this);
+        ready_.count_down();
+        while (!done_)
+            XtAppProcessEvent(app_, XtIMAll);
+        XtDestroyWidget(shell_);
+        XtAppProcessEvent(app_, XtIMAll);
+        // The context stays open, as the other test's do.
+    }
+
+    static void Tick(XtPointer self, XtIntervalId *) {
+        auto *me = static_cast<LoopAndWorker *>(self);
+        if (!me->done_)
+            XtAppAddTimeOut(me->app_, 10, Tick, me);
+    }
+
+    // Waits (a while at most) for what the loop thread is to do.
+    template <typename Condition>
+    bool Eventually(Condition &&condition) {
+        for (int i = 0; i < 1000; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    bool Viewable(Widget w) {
+        Window window = None;
+        XtAppLock(app_);
+        window = XtIsRealized(w) ? XtWindow(w) : None;
+        XtAppUnlock(app_);
+        XWindowAttributes a;
+        return window != None && XGetWindowAttributes(input_, window, &a) &&
+               a.map_state == IsViewable;
+    }
+
+    void Key(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(input_, sym);
+        ASSERT_NE(code, 0) << "no key for keysym " << sym;
+        const bool shifted = XkbKeycodeToKeysym(input_, code, 0, 0) != sym &&
+                             XkbKeycodeToKeysym(input_, code, 0, 1) == sym;
+        const KeyCode shift = XKeysymToKeycode(input_, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(input_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(input_, code, True, CurrentTime);
+        XTestFakeKeyEvent(input_, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(input_, shift, False, CurrentTime);
+        XSync(input_, False);
+    }
+
+    void Fill(Widget box) {
+        VokComboBoxDeleteAllItems(box);
+        for (const std::string &text : kCountries) {
+            XmStr item(text);
+            VokComboBoxAddItem(box, item, 0);
+        }
+    }
+
+    void Work(int rounds) {
+        input_ = XOpenDisplay(Server().c_str());
+        ASSERT_NE(input_, nullptr);
+        Widget edit = VokComboBoxGetEditWidget(editable_);
+        Widget popup = XtParent(XtParent(VokComboBoxGetListWidget(readonly_)));
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            Fill(editable_);
+            Fill(readonly_);
+            EXPECT_EQ(VokComboBoxItemPos(editable_, XmStr("Chile")), SortedPos("Chile"));
+            VokComboBoxSetString(editable_, const_cast<char *>("Chile"));
+            EXPECT_EQ(VokComboBoxGetSelectedPos(editable_), SortedPos("Chile"));
+            VokComboBoxSelectPos(readonly_, 3, True);
+            EXPECT_EQ(StringOf(readonly_), kCountries[2]); // in the order added
+            VokComboBoxHideList(readonly_); // pops the list up
+            EXPECT_TRUE(Eventually([&] { return Viewable(popup); }));
+            VokComboBoxShowList(readonly_);
+            EXPECT_TRUE(Eventually([&] { return !Viewable(popup); }));
+
+            // A box of the worker's own in the loop's shell.
+            Widget box = VokCreateComboBox(rc_, const_cast<String>("worker"), nullptr, 0);
+            XtManageChild(box);
+            Fill(box);
+            VokComboBoxSetString(box, const_cast<char *>("Egypt"));
+            EXPECT_EQ(VokComboBoxGetSelectedPos(box), 8);
+            XtDestroyWidget(box);
+
+            // Real keys, which the loop takes in.
+            XtAppLock(app_);
+            const Window window = XtWindow(shell_);
+            XtAppUnlock(app_);
+            XSetInputFocus(input_, window, RevertToParent, CurrentTime);
+            XSync(input_, False);
+            XmProcessTraversal(edit, XmTRAVERSE_CURRENT);
+            EXPECT_TRUE(Eventually([&] { return XmGetFocusWidget(shell_) == edit; }));
+            VokComboBoxSetString(editable_, const_cast<char *>(""));
+            for (KeySym sym : {XK_C, XK_h, XK_i, XK_l, XK_e})
+                Key(sym);
+            EXPECT_TRUE(Eventually([&] { return StringOf(editable_) == "Chile"; }));
+            EXPECT_EQ(VokComboBoxGetSelectedPos(editable_), SortedPos("Chile"));
+            Key(XK_Down);
+            EXPECT_TRUE(Eventually([&] { return StringOf(editable_) == "Denmark"; }));
+
+            // Keys that the loop handles while the worker selects in the
+            // same box: at the end the read-only box shows the item it
+            // has selected, as always.
+            XmProcessTraversal(VokComboBoxGetEditWidget(readonly_), XmTRAVERSE_CURRENT);
+            EXPECT_TRUE(Eventually(
+                [&] { return XmGetFocusWidget(shell_) == VokComboBoxGetEditWidget(readonly_); }));
+            for (int i = 0; i < 39; ++i) {
+                Key(i % 3 == 0 ? XK_Up : XK_Down);
+                VokComboBoxSelectPos(readonly_, 1 + (5 * i) % 13, i % 2 == 0);
+                VokComboBoxSetString(editable_, const_cast<char *>(kCountries[i % 13].c_str()));
+            }
+            EXPECT_TRUE(Eventually([&] {
+                const int pos = VokComboBoxGetSelectedPos(readonly_);
+                return pos >= 1 && StringOf(readonly_) == kCountries[pos - 1];
+            }));
+            EXPECT_EQ(VokComboBoxGetSelectedPos(editable_), SortedPos(kCountries[12]));
+        }
+        XCloseDisplay(input_);
+    }
+
+    std::latch ready_{1};
+    std::atomic<bool> done_{false};
+    XtAppContext app_ = nullptr;
+    Display *input_ = nullptr;
+    Widget shell_ = nullptr, rc_ = nullptr, editable_ = nullptr, readonly_ = nullptr;
+};
+
+TEST_F(Threads, WorkerThreadBesideTheEventLoop) { LoopAndWorker().Run(5 * Rounds()); }
 
 } // namespace
