@@ -534,6 +534,15 @@ private:
         return condition();
     }
 
+    // Every X event the server has sent the loop's display dispatched.
+    bool Drained() {
+        XtAppLock(app_);
+        XSync(XtDisplay(shell_), False);
+        const bool drained = (XtAppPending(app_) & XtIMXEvent) == 0;
+        XtAppUnlock(app_);
+        return drained;
+    }
+
     bool Viewable(Widget w) {
         Window window = None;
         XtAppLock(app_);
@@ -621,6 +630,7 @@ private:
                 VokComboBoxSelectPos(readonly_, 1 + (5 * i) % 13, i % 2 == 0);
                 VokComboBoxSetString(editable_, const_cast<char *>(kCountries[i % 13].c_str()));
             }
+            EXPECT_TRUE(Eventually([&] { return Drained(); }));
             EXPECT_TRUE(Eventually([&] {
                 const int pos = VokComboBoxGetSelectedPos(readonly_);
                 return pos >= 1 && StringOf(readonly_) == kCountries[pos - 1];
