@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VokTest.h"
 #include "Xvfb.h"
 
 #include <Vok/Canvus.h>
@@ -383,7 +384,12 @@ private:
             // The read-only box's type-ahead: "g", then "ge" within the
             // interval.
             Focus(VokComboBoxGetEditWidget(readonly));
-            Type("ge");
+            {
+                // Motif loses its copy of a typed text that the read-only
+                // box refuses (see VokTest.h).
+                voktest::MotifLosesMemory refused;
+                Type("ge");
+            }
             EXPECT_EQ(StringOf(readonly), "Georgia");
             // Motif's box dropped down by its arrow, and closed by Escape.
             Widget motif_popup = XtParent(XtParent(VokComboBoxGetListWidget(motif)));
