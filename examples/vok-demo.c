@@ -75,6 +75,10 @@ static String fallback_resources[] = {
     "*country.labelMarginRight: 4",
     "*country.columns: 16",
     "*country.typeAheadInterval: 800",
+    /* What a screen reader calls the widgets that have no label. */
+    "*fruit.accessibleName: Fruit",
+    "*colour.accessibleName: Colour",
+    "*canvus.accessibleName: Drawing area",
     NULL,
 };
 
@@ -475,7 +479,7 @@ static int Screenshot(XtAppContext app, Widget shell, const char *path) {
 /* --- Main ---------------------------------------------------------------- */
 
 static void Usage(FILE *out, const char *prog) {
-    fprintf(out, "usage: %s [Xt options] [--screenshot FILE]\n", prog);
+    fprintf(out, "usage: %s [Xt options] [--screenshot FILE] [--accessibility]\n", prog);
 }
 
 int main(int argc, char **argv) {
@@ -499,6 +503,11 @@ int main(int argc, char **argv) {
             screenshot = argv[++i];
         } else if (strncmp(argv[i], "--screenshot=", 13) == 0 && argv[i][13]) {
             screenshot = argv[i] + 13;
+        } else if (strcmp(argv[i], "--accessibility") == 0) {
+            /* The widgets on the accessibility bus even when the desktop
+             * does not ask for it: libVok loads libVokA11y at the first
+             * realize. */
+            setenv("VOK_ACCESSIBILITY", "1", 1);
         } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             Usage(stdout, argv[0]);
             return 0;

@@ -15,4 +15,6 @@
 #define VOK_ABI_SIZE_VokComboBoxRec 976
 #define VOK_ABI_SIZE_VokComboBoxSelectionCallbackStruct 32
 #define VOK_ABI_SIZE_VokComboBoxSortingCallbackStruct 48
+#define VOK_ABI_SIZE_VokObservation 32
+#define VOK_ABI_SIZE_VokObservedChange 4
 #endif

@@ -6,6 +6,8 @@
 
 #include <Vok/CanvusP.h>
 
+#include "ObserverI.h"
+
 #include <Xm/BaseClassP.h>
 #include <Xm/DrawP.h>
 #include <Xm/XmP.h>
@@ -173,11 +175,13 @@ void FocusChange(Widget w, XmFocusChange change) {
             c.has_focus = True;
             if (c.highlight_on_enter)
                 CallBorderHighlight(w);
+            Observe(w, VokObservedFocusIn);
             break;
         case XmFOCUS_OUT:
             c.has_focus = False;
             if (c.highlight_on_enter)
                 CallBorderUnhighlight(w);
+            Observe(w, VokObservedFocusOut);
             break;
         case XmENTER:
             if (c.highlight_on_enter)
@@ -256,9 +260,13 @@ XtResource resources[] = {
      offset(canvus.visual), (String)XtRImmediate, nullptr},
     {(String)XmNdebug, (String)XmCDebug, (String)XtRBoolean, sizeof(Boolean),
      offset(canvus.debug), (String)XtRImmediate, (XtPointer)False},
+    {(String)XmNaccessibleName, (String)XmCAccessibleName, (String)XtRString, sizeof(String),
+     offset(canvus.accessible_name), (String)XtRImmediate, nullptr},
+    {(String)XmNaccessibleDescription, (String)XmCAccessibleDescription, (String)XtRString,
+     sizeof(String), offset(canvus.accessible_description), (String)XtRImmediate, nullptr},
 };
 
-static_assert(XtNumber(resources) == 9);
+static_assert(XtNumber(resources) == 11);
 
 // Resolution-independent units for the three dimensions.
 XmSyntheticResource syn_resources[] = {
@@ -324,6 +332,13 @@ void ClassPartInitialize(WidgetClass wc) {
     });
 }
 
+// The destruction is reported once: from the Canvus's own destroy callback,
+// before any child goes (Xt calls the destroy callbacks of a whole tree
+// before any destroy method), or else from the destroy method.
+void DestroyCallback(Widget w, XtPointer, XtPointer) {
+    Guard("DestroyCallback", [&] { ObserveDestroy(w); });
+}
+
 void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
     Guard("Initialize", [&] {
         CanvusPart &c = Part(w);
@@ -345,6 +360,9 @@ void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
                 static_cast<Dimension>(w->core.height + Frame(w, Area(w).margin_height));
 
         MakeHighlightGC(w);
+        InitAccessibleStrings(&c.accessible_name, &c.accessible_description);
+        XtAddCallback(w, XtNdestroyCallback, DestroyCallback, nullptr);
+        ObservableMade(w);
         c.old_width = w->core.width;
         c.old_height = w->core.height;
         // Augmented, so that crossings the application binds itself stay its own.
@@ -356,9 +374,12 @@ void Destroy(Widget w) {
     Guard("Destroy", [&] {
         CanvusPart &c = Part(w);
         Trace(w, "Canvus (%s): Destroy\n");
+        ObserveDestroy(w);
+        ObservableGone(w);
         if (c.font_list != nullptr)
             XmFontListFree(c.font_list);
         XtReleaseGC(w, c.highlight_gc);
+        FreeAccessibleStrings(&c.accessible_name, &c.accessible_description);
     });
 }
 
@@ -375,6 +396,7 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
                                             ButtonReleaseMask | PointerMotionMask;
         *value_mask |= CWBitGravity | CWDontPropagate;
         XtCreateWindow(w, InputOutput, Part(w).visual, *value_mask, attributes);
+        ObserveRealize(w);
     });
 }
 
@@ -418,6 +440,9 @@ Boolean SetValues(Widget current, Widget, Widget w, ArgList, Cardinal *) {
         CanvusPart &c = Part(w);
         if (cur.debug)
             std::printf("Canvus (%s): SetValues\n", NameOf(current));
+        if (SetAccessibleStrings(cur.accessible_name, cur.accessible_description,
+                                 &c.accessible_name, &c.accessible_description))
+            Observe(w, VokObservedName);
 
         if (c.font_list != cur.font_list) {
             XmFontList fonts = c.font_list;
@@ -449,6 +474,7 @@ Boolean SetValues(Widget current, Widget, Widget w, ArgList, Cardinal *) {
 
         // Last: the application's callback may destroy the Canvus.
         if (sensitive != XtIsSensitive(current)) {
+            Observe(w, VokObservedSensitivity);
             XmAnyCallbackStruct call;
             call.reason = XmCR_CHANGE_SENSITIVITY;
             call.event = nullptr;

@@ -4,10 +4,11 @@
 #include "AbiLayout.h"
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelP.h>
-#include <Xm/ListP.h>
+#include <Xm/List.h>
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
@@ -100,6 +101,12 @@ Widget LiveComboBox(XtPointer handle) {
     if (found == boxes.end() || found->second->core.being_destroyed)
         return nullptr;
     return found->second;
+}
+
+Widget ComboBoxRecord(XtPointer handle) {
+    auto &boxes = LiveBoxes();
+    auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == boxes.end() ? nullptr : found->second;
 }
 
 void WarnArgument(Widget w, const char *function, const char *what) {
@@ -270,6 +277,12 @@ XtResource resources[] = {
      offset(square_arrow), XtRString, (XtPointer) "False"},
     {(String)XmNarrowSpacingOn, (String)XmCArrowSpacingOn, XtRBoolean,
      sizeof(Boolean), offset(arrow_spacing_on), XtRString, (XtPointer) "True"},
+    {(String)XmNaccessibleName, (String)XmCAccessibleName, XtRString, sizeof(String),
+     offset(accessible_name), XtRImmediate, nullptr},
+    {(String)XmNaccessibleDescription, (String)XmCAccessibleDescription, XtRString,
+     sizeof(String), offset(accessible_description), XtRImmediate, nullptr},
+    {(String)XmNaccessibleLabel, (String)XmCAccessibleLabel, XtRWidget, sizeof(Widget),
+     offset(accessible_label), XtRImmediate, nullptr},
 
     {XmNalignment, XmCAlignment, XmRAlignment, sizeof(unsigned char), dummy_offset,
      XtRImmediate, nullptr},
@@ -346,163 +359,11 @@ XtResource resources[] = {
 // (ComboBoxP.h says how); a child's resource needs a row in Mirror.cpp's
 // MirroredResources, and in Prefetch.cpp's table when resource files may
 // give it.  Then count it here.
-static_assert(XtNumber(resources) == 55,
+static_assert(XtNumber(resources) == 58,
               "the combo box's resource table changed: update its documentation and the "
               "places listed above this assertion, then the count");
 
-// XmList's geometry query, under the scroll bar policy XmAS_NEEDED and for a
-// proposal of a size, counts the lines that fit into the proposed height by
-// adding up the line pitch: the tallest item's height plus the list
-// spacing.  A list that holds only items of no height (empty strings) with
-// no spacing has a pitch of 0, and the count never ends; the scrolled window
-// asks so at its layouts, of a drop-down list at every change of its items.
-// The combo box's lists are answered here in that state: every line fits
-// into any height, so the proposal is taken.  The vertical scroll bar stays
-// XmList's to show or hide: XmList wants it for a list shorter than its
-// count of lines (a pitch of 0 makes each line a pixel), and taking it down
-// here undid that at every layout, which then never came to rest.  The
-// list measures its items only inside its query, so the state is read from
-// the items themselves; the first item with a height ends the search.
-// The query itself counts with the heights XmList keeps of its items, and
-// XmListReplaceItemsPos keeps the old ones of items replaced while nothing
-// is selected: a list of empty items that one with a height replaced still
-// has a pitch of 0 there.  Before any query (the preferred size too) those
-// kept extents are taken afresh from the items whenever none of them has a
-// height.
-XtGeometryHandler ListQueryGeometryOriginal = nullptr;
-XtWidgetProc ListResizeOriginal = nullptr;
-
-bool OnlyItemsWithoutHeight(const XmListPart &lp) {
-    if (lp.itemCount <= 0 || lp.items == nullptr || lp.spacing != 0)
-        return false;
-    for (int i = 0; i < lp.itemCount; ++i) {
-        Dimension width = 0, height = 0;
-        if (lp.items[i] != nullptr)
-            XmStringExtent(lp.font, lp.items[i], &width, &height);
-        if (height != 0)
-            return false;
-    }
-    return true;
-}
-
-bool IsComboBoxList(Widget list) {
-    Widget holder = XtParent(XtParent(list)); // the scrolled window's parent
-    if (holder && XtIsShell(holder))
-        holder = XtParent(holder);
-    return holder && XtIsSubclass(holder, vokComboBoxWidgetClass) &&
-           Part(holder).list_ctrl == list;
-}
-
-// The list's frame above and below its lines: shadow, highlight, margin.
-int ListFrameHeight(Widget list) {
-    const auto lw = reinterpret_cast<XmListWidget>(list);
-    return 2 * (lw->primitive.shadow_thickness + lw->list.HighlightThickness +
-                lw->list.margin_height);
-}
-
-bool IsDropDownList(Widget list) {
-    Widget holder = XtParent(XtParent(list));
-    return holder && XtIsShell(holder) && IsComboBoxList(list);
-}
-
-// True when the extents XmList keeps of its items give a line pitch of 0.
-bool KeptPitchIsZero(const XmListPart &lp) {
-    if (lp.spacing != 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
-        return false;
-    for (int i = 0; i < lp.itemCount; ++i)
-        if (lp.InternalList[i] != nullptr && lp.InternalList[i]->height != 0)
-            return false;
-    return true;
-}
-
-// Measures the items again into the extents XmList keeps of them.
-void RemeasureItems(XmListPart &lp) {
-    if (lp.items == nullptr)
-        return;
-    for (int i = 0; i < lp.itemCount; ++i) {
-        Element *element = lp.InternalList[i];
-        if (element != nullptr && lp.items[i] != nullptr)
-            XmStringExtent(lp.font, lp.items[i], &element->width, &element->height);
-    }
-}
-
-// True when the list's query would count lines of no height.
-bool CountsEndlessly(Widget list, const XtWidgetGeometry *proposed) {
-    const XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-    return proposed != nullptr && (proposed->request_mode & (CWWidth | CWHeight)) != 0 &&
-           lp.ScrollBarDisplayPolicy == XmAS_NEEDED && IsComboBoxList(list) &&
-           OnlyItemsWithoutHeight(lp);
-}
-
-XtGeometryResult ListQueryGeometry(Widget list, XtWidgetGeometry *proposed,
-                                   XtWidgetGeometry *preferred) {
-    bool answered = false;
-    XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-    const int last_set = lp.LastSetVizCount;
-    Guard("ListQueryGeometry", [&] {
-        if (KeptPitchIsZero(lp) && IsComboBoxList(list))
-            RemeasureItems(lp);
-        if (!CountsEndlessly(list, proposed))
-            return;
-        preferred->request_mode = 0;
-        answered = true;
-    });
-    if (answered)
-        return XtGeometryYes;
-    const XtGeometryResult result = ListQueryGeometryOriginal(list, proposed, preferred);
-    // A query of the preferred size makes the count XmList last took from
-    // its height the one it was asked for.  Lines of no height give no
-    // count (XmList then takes the height in pixels for one): the combo
-    // box's lists keep the count they were asked for.
-    Guard("ListQueryGeometry", [&] {
-        if (lp.MaxItemHeight == 0 && lp.itemCount > 0 && last_set > 0 &&
-            (lp.spacing == 0 ? IsComboBoxList(list) : IsDropDownList(list))) {
-            lp.LastSetVizCount = last_set;
-            lp.visibleItemCount = last_set;
-        }
-    });
-    return result;
-}
-
-// XmList takes its count of visible lines from its height at each resize,
-// dividing by the line pitch.  A pitch of 0 (only items of no height) makes
-// any height one line, and XmList keeps that count as the one it was given:
-// a drop-down list made with only an empty item showed one line for good.
-// Lines of no height have no count to take from a height, so the combo
-// box's lists keep the count they had; a drop-down list's too when the list
-// spacing alone makes its pitch (a line a pixel or a few: a count of
-// dozens).  A drop-down list's height follows its own requests alone, and
-// one with no more room than that of its count of lines of no height was
-// measured while they had none: once they have a height, that height gives
-// no count either, and the list keeps the one it was asked for until it
-// takes the height of that count (RefitDropDownList, or XmList's own new
-// size at the next change of its items).
-void ListResize(Widget list) {
-    XmListPart &lp = reinterpret_cast<XmListWidget>(list)->list;
-    const int visible = lp.visibleItemCount, last_set = lp.LastSetVizCount;
-    ListResizeOriginal(list);
-    Guard("ListResize", [&] {
-        if (lp.itemCount <= 0 || !IsComboBoxList(list))
-            return;
-        const int height = list->core.height, frame = ListFrameHeight(list);
-        const bool no_line_height =
-            lp.MaxItemHeight + lp.spacing == 0 || (lp.MaxItemHeight == 0 && IsDropDownList(list));
-        const bool measured_without =
-            (height <= frame || (last_set > 1 && height == frame + (last_set - 1) * lp.spacing)) &&
-            IsDropDownList(list);
-        if (no_line_height || measured_without) {
-            lp.visibleItemCount = visible;
-            lp.LastSetVizCount = last_set;
-        }
-    });
-}
-
 void ClassInit() {
-    XtInitializeWidgetClass(xmListWidgetClass);
-    ListQueryGeometryOriginal = xmListClassRec.core_class.query_geometry;
-    xmListClassRec.core_class.query_geometry = ListQueryGeometry;
-    ListResizeOriginal = xmListClassRec.core_class.resize;
-    xmListClassRec.core_class.resize = ListResize;
     NewEditTranslations = XtParseTranslationTable(newEditTranslations);
     NewEditTranslationsNE = XtParseTranslationTable(newEditTranslationsNE);
     NewListTranslationsE = XtParseTranslationTable(newListTranslationsE);
@@ -520,6 +381,8 @@ void CreateTextField(Widget w) {
                                            w, XmNverifyBell, False, nullptr);
     Widget edit = cb.edit_ctrl;
     XtPointer handle = Handle(w);
+    XtAddCallback(edit, XtNdestroyCallback, EditDestroyCallback, nullptr); // the first one
+    XtAddCallback(edit, XmNfocusCallback, EditFocusCallback, handle);
     XtAddCallback(edit, XmNlosingFocusCallback, EditFocusCallback, handle);
     XtAddCallback(edit, XmNmodifyVerifyCallback, EditVerifyCallback, handle);
     XtAddCallback(edit, XmNvalueChangedCallback, EditChangedCallback, handle);
@@ -608,10 +471,13 @@ void CreateList(Widget w) {
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, cb.scroll_bar_display_policy); ++n;
     XtSetArg(args[n], XmNautomaticSelection, cb.automatic_selection); ++n;
     XtSetArg(args[n], XmNvisibleItemCount, cb.visible_item_count); ++n;
-    cb.list_ctrl = XmCreateScrolledList(cb.popup_shell, (String) "list", args, n);
+    cb.list_ctrl = CreateComboBoxList(cb.popup_shell, args, n);
 
     Widget list = cb.list_ctrl;
     Widget scrolled = XtParent(list);
+    // Motif's list has its scroll bar right beside it.
+    if (cb.motif_layout)
+        XtVaSetValues(scrolled, XmNspacing, 0, nullptr);
     if (!cb.static_list) {
         XtVaSetValues(list, XmNtraversalOn, False, nullptr);
         XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
@@ -663,6 +529,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
             LiveBoxes().emplace(last_handle, w);
         }
         cb.own_change = nullptr;
+        InitAccessible(w);
         cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
         // and the list, which belong to other classes: an application action.
@@ -713,6 +580,9 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
             cb.convert_insensitive_pixmap = cb.label_insensitive_pixmap != None;
         }
 
+        // A box written for Motif's is measured with its fonts.
+        if (cb.motif_mode)
+            ShareFontList(w);
         Dimension width = 0, height = 0, text_width = 0, label_width = 0;
         DefaultGeometry(w, &width, &height, &text_width, &label_width);
         if (w->core.width == 0)
@@ -720,7 +590,8 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
         if (w->core.height == 0)
             w->core.height = height;
 
-        ShareFontList(w);
+        if (!cb.motif_mode)
+            ShareFontList(w);
 
         cb.list_visible = False;
         cb.ignore_focus_out = False;
@@ -740,6 +611,7 @@ void Realize(Widget w, XtValueMask *value_mask, XSetWindowAttributes *attributes
         if (Part(w).static_list)
             DoLayout(w);
         xmManagerClassRec.core_class.realize(w, value_mask, attributes);
+        ObserveRealize(w);
     });
 }
 
@@ -747,6 +619,7 @@ void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
         XtPointer handle = Handle(w);
+        DestroyAccessible(w); // reports the destruction unless the text field did
         if (LifeToken *token = TokenOf(w)) {
             ProcessLock process;
             LiveBoxes().erase(token->handle);
@@ -780,56 +653,6 @@ void Destroy(Widget w) {
 }
 
 } // namespace
-
-// XmList asks for a new size only where it sees the tallest line change.
-// The extents of items measured afresh at a query, and a count set while
-// the lines had no height, leave a drop-down list at the height of lines
-// of no height, or with a count XmList took from a height while its lines
-// had none.  Once the lines have a height, such a list is given the height
-// of the count it was asked for, and takes its count from that height.
-void RefitDropDownList(Widget w) {
-    VokComboBoxPart &cb = Part(w);
-    Widget list = cb.list_ctrl;
-    if (cb.static_list || list == nullptr)
-        return;
-    const auto lw = reinterpret_cast<XmListWidget>(list);
-    XmListPart &lp = lw->list;
-    const int wanted = lp.LastSetVizCount;
-    if (wanted <= 0 || lp.itemCount <= 0 || lp.InternalList == nullptr)
-        return;
-    // Each height XmList takes gives it both counts: apart, or at the height
-    // of lines of no height, they tell of a count taken while the lines had
-    // none.
-    const int frame = ListFrameHeight(list);
-    const int height = list->core.height;
-    const bool measured_without = height <= frame || height == frame + (wanted - 1) * lp.spacing;
-    if ((lp.visibleItemCount == wanted && !measured_without) || !IsDropDownList(list))
-        return;
-    Dimension line = lp.MaxItemHeight;
-    if (line == 0) {
-        if (KeptPitchIsZero(lp))
-            RemeasureItems(lp);
-        for (int i = 0; i < lp.itemCount; ++i)
-            if (lp.InternalList[i] != nullptr)
-                line = std::max(line, lp.InternalList[i]->height);
-    }
-    if (line == 0) {
-        lp.visibleItemCount = wanted; // no height to take a count from
-        return;
-    }
-    lp.MaxItemHeight = line;
-    const long fit = static_cast<long>(wanted) * line + static_cast<long>(wanted - 1) * lp.spacing +
-                     frame;
-    const auto fitted = static_cast<Dimension>(std::clamp(fit, 1L, 0xFFFFL));
-    if (list->core.height != fitted) {
-        const unsigned char units = lw->primitive.unit_type;
-        lw->primitive.unit_type = XmPIXELS;
-        XtVaSetValues(list, XmNheight, fitted, nullptr);
-        lw->primitive.unit_type = units;
-    }
-    if (list->core.height == fitted && lp.visibleItemCount != wanted)
-        ListResize(list); // the count from the height it has now
-}
 
 } // namespace vok
 

@@ -1,8 +1,7 @@
 // Vok combo box: what the combo box's units share.  Never installed.
 //
 // The Xt methods of the class record (ComboBox.cpp) and the unit of each:
-//   class_initialize  ClassInit        ComboBox.cpp   (XmList's geometry hooks, the
-//                                                      children's translations)
+//   class_initialize  ClassInit        ComboBox.cpp   (the children's translations)
 //   initialize        Initialize       ComboBox.cpp   (the children; MotifCompat.cpp's
 //                                                      MotifInitialize and Prefetch.cpp's
 //                                                      InitMirrorResources take part)
@@ -20,6 +19,9 @@
 //   ComboBox.cpp   class record, resource table, class initialization,
 //                  creation of the children, realize, destroy; liveness of
 //                  the widget across call-outs (Liveness, CallOut, Handle)
+//   List.cpp       the list's own class below XmList (its geometry query and
+//                  resize), made in its scrolled window; the drop-down list's
+//                  refit and the replacements that ask for its size again
 //   Geometry.cpp   preferred size, layout, the three geometry methods
 //   DropDown.cpp   popping the list up and down, its placement below the
 //                  text field and its stacking above the window manager's
@@ -37,9 +39,14 @@
 //   Match.cpp      the value-changed match: the first item of a given text;
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
-//                  written for Motif's combo box (MotifCompatI.h)
+//                  written for Motif's combo box, and Motif's behaviour and
+//                  widths on the boxes they make (MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
+//   Observer.cpp   the observer of the widgets, the combo box's reports
+//   Accessible.cpp the accessible name, description and label
+//   BridgeLoader.cpp  loading the accessibility bridge (libVokA11y)
+//                  (the three declared in ObserverI.h)
 // and LocksI.h the locks for programs with several threads: every exported
 // function holds its widget's application lock, the process-wide tables
 // above (live boxes, list caches, action contexts, the error trap, Motif's
@@ -115,6 +122,9 @@ bool CallOut(Widget w, const char *name, XtPointer call_data);
 XtPointer Handle(Widget w);
 // The combo box a handle names; null once it is being destroyed or gone.
 Widget LiveComboBox(XtPointer handle);
+// The same while its record lasts (until its destroy method), being
+// destroyed or not.
+Widget ComboBoxRecord(XtPointer handle);
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.
@@ -122,10 +132,22 @@ bool IsComboBox(Widget w, const char *function);
 // Warns that function refused an argument: what says which and why.
 void WarnArgument(Widget w, const char *function, const char *what);
 
+// List.cpp
+// The combo box's list and its scrolled window "listSW" in parent, made as
+// XmCreateScrolledList makes a list "list" with these arguments; the list
+// is of the combo box's own class below XmList, unmanaged.
+Widget CreateComboBoxList(Widget parent, ArgList args, Cardinal num_args);
+WidgetClass ComboBoxListClass();
 // A drop-down list sized while its lines had no height (only empty items)
 // takes the height of the count of lines it was asked for once they have
 // one.
 void RefitDropDownList(Widget w);
+// XmListReplaceItemsPos or XmListReplaceItemsPosUnselected on the combo
+// box's list; where items with a height replace lines of no height, the
+// list asks for its size again, as XmList does when its tallest line
+// changes.
+void ReplaceListItemsPos(Widget w, void (*replace)(Widget, XmString *, int, int),
+                         XmString *items, int item_count, int position);
 
 // Geometry.cpp
 void CheckDropDownOffset(Widget w);

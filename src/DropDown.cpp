@@ -6,6 +6,8 @@
 // freezes the desktop.  With a static list every procedure here is inert.
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/TextF.h>
@@ -195,6 +197,9 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
     // Two pixels for the shell's border: the list's outer right edge meets
     // the combo box's right edge.
     int width = static_cast<int>(w->core.width) - cb.drop_down_offset - 2;
+    const bool motif_span = MotifDropDownSpan(w, &x, &width);
+    if (motif_span)
+        x += rx;
     if (cb.show_label) {
         Dimension label_width = 0;
         XtVaGetValues(cb.label_ctrl, XtNwidth, &label_width, nullptr);
@@ -214,6 +219,11 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
     int y = ry;
     if (ry + height + 2 > monitor.y + monitor.height)
         y = std::max(ry - height - combo_height - 1, monitor.y);
+    if (motif_span) {
+        // A list wider than the box stays on the monitor.
+        width = std::min(width, monitor.width - 2);
+        x = std::max(std::min(x, monitor.x + monitor.width - width - 2), monitor.x);
+    }
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
@@ -264,10 +274,12 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
         SetArrowDirection(cb, XmARROW_UP);
+        Observe(w, VokObservedListShown, event);
         return true;
     }
     XtPopdown(cb.popup_shell);
     SetArrowDirection(cb, XmARROW_DOWN);
+    Observe(w, VokObservedListHidden, event);
     return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
 }
 
@@ -398,6 +410,9 @@ void EditFocusCallback(Widget, XtPointer client_data, XtPointer call_data) {
             return;
         VokComboBoxPart &cb = Part(w);
         auto *data = static_cast<XmTextVerifyCallbackStruct *>(call_data);
+        if (data)
+            Observe(w, data->reason == XmCR_FOCUS ? VokObservedFocusIn : VokObservedFocusOut,
+                    data->event);
         if (cb.static_list || !data || data->reason != XmCR_LOSING_FOCUS)
             return;
         if (!cb.pending_focus_out && !cb.skip_focus_out) {

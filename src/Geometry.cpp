@@ -2,9 +2,11 @@
 // the parent's queries and the children's requests.
 //
 // Row layout: [label][text field][gap][arrow], and with a static list the
-// list's scrolled window below the text field, indented by the arrow width.
+// list's scrolled window below the text field, indented by the arrow width
+// (in a box laid out as Motif's, from the left edge).
 
 #include "ComboBoxI.h"
+#include "MotifCompatI.h"
 
 #include <algorithm>
 
@@ -39,6 +41,10 @@ Dimension AtLeastOne(int size) {
     return static_cast<Dimension>(std::clamp(size, 1, 0xFFFF));
 }
 
+// A sum of sizes as a size: as large as a Dimension goes, never wrapped
+// round to a few pixels.
+Dimension Saturated(int size) { return static_cast<Dimension>(std::clamp(size, 0, 0xFFFF)); }
+
 Widget ScrolledWindow(const VokComboBoxPart &cb) { return XtParent(cb.list_ctrl); }
 
 } // namespace
@@ -66,18 +72,23 @@ void DefaultGeometry(Widget w, Dimension *width, Dimension *height,
         CheckDropDownOffset(w);
         XtWidgetGeometry list = Preferred(ScrolledWindow(cb));
         // While the combo box is being made, its list does not widen it.
-        preferred_width = cb.in_init
-                              ? text.width
-                              : std::max<int>(text.width, cb.drop_down_offset + list.width);
+        if (cb.motif_layout)
+            preferred_width = std::max<int>(MotifPreferredWidth(w, text), list.width);
+        else if (cb.in_init)
+            preferred_width = text.width;
+        else
+            preferred_width = std::max<int>(text.width, cb.drop_down_offset + list.width);
         preferred_height += list.height;
+    } else if (cb.motif_layout) {
+        preferred_width = MotifPreferredWidth(w, text);
     } else {
         preferred_width = text.width + aw + ArrowSpacing(cb, aw);
     }
     if (cb.show_label)
         preferred_width += label.width;
 
-    *width = static_cast<Dimension>(preferred_width);
-    *height = static_cast<Dimension>(preferred_height);
+    *width = Saturated(preferred_width);
+    *height = Saturated(preferred_height);
 }
 
 void DoLayout(Widget w) {
@@ -118,9 +129,10 @@ void DoLayout(Widget w) {
 
     if (cb.static_list) {
         int height = w->core.height;
-        int list_width = width > aw + text_x ? width - aw - text_x : 10;
+        const int indent = cb.motif_layout ? 0 : aw;
+        int list_width = width > indent + text_x ? width - indent - text_x : 10;
         int list_height = height > row_height ? height - row_height : 10;
-        XtConfigureWidget(ScrolledWindow(cb), static_cast<Position>(text_x + aw),
+        XtConfigureWidget(ScrolledWindow(cb), static_cast<Position>(text_x + indent),
                           static_cast<Position>(row_height), AtLeastOne(list_width),
                           AtLeastOne(list_height), 0);
     } else if (cb.list_visible) {
@@ -195,9 +207,9 @@ XtGeometryResult ListRequest(Widget w, Widget scrolled, const XtWidgetGeometry *
         // A dimension the request leaves out stays as the window has it now.
         int list_width = (mode & CWWidth) ? request->width : scrolled->core.width;
         int list_height = (mode & CWHeight) ? request->height : scrolled->core.height;
-        width = static_cast<Dimension>(
-            std::max<int>(width, cb.drop_down_offset + label_width + list_width));
-        height = static_cast<Dimension>(list_height + text.height);
+        const int indent = cb.motif_layout ? 0 : cb.drop_down_offset;
+        width = Saturated(std::max<int>(width, indent + label_width + list_width));
+        height = Saturated(list_height + text.height);
     }
     XtWidgetGeometry ask{};
     ask.request_mode = CWWidth | CWHeight;
@@ -213,7 +225,7 @@ XtGeometryResult LabelRequest(Widget w, Widget label, const XtWidgetGeometry *re
     DefaultGeometry(w, &width, &height, &text_width, &label_width);
     XtWidgetGeometry ask{};
     ask.request_mode = CWWidth;
-    ask.width = static_cast<Dimension>(width - label_width + request->width);
+    ask.width = Saturated(width - label_width + request->width);
 
     // A manager that answers Yes has made the change: the label takes its
     // new width before the layout that follows reads it (Xt then resizes its

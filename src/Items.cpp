@@ -8,6 +8,7 @@
 // the text runs the same value-changed handling as a user's choice.
 
 #include "ComboBoxI.h"
+#include "ObserverI.h"
 
 #include <Xm/ListP.h>
 
@@ -113,6 +114,7 @@ bool DeletePosition(Widget w, int position, const char *function) {
     }
     const int selected = VokComboBoxGetSelectedPos(w);
     DeleteListPos(list, deleted);
+    ObserveItems(w, VokObservedItemsDeleted, deleted, 1);
     if (deleted != selected)
         return true;
     // Once the list is empty a read-only text field shows no item: position
@@ -254,6 +256,7 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
     // stands there.
     if (vok::FirstSelectedPos(Part(w).list_ctrl) != selected)
         vok::SetSelectionPos(w, selected, False);
+    vok::ObserveAdded(w, position, 1);
 }
 
 void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
@@ -264,6 +267,7 @@ void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position
     XmListAddItems(Part(w).list_ctrl, items, item_count, position);
     if (VokComboBoxGetSelectedPos(w) != selected)
         vok::SetSelectionPos(w, selected, False);
+    vok::ObserveAdded(w, position, item_count);
 }
 
 void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
@@ -271,6 +275,7 @@ void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
+    vok::ObserveAdded(w, position, 1);
 }
 
 void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
@@ -278,6 +283,7 @@ void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, in
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
+    vok::ObserveAdded(w, position, item_count);
 }
 
 void VokComboBoxDeleteItem(Widget w, XmString item) {
@@ -294,8 +300,11 @@ void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     Widget list = Part(w).list_ctrl;
+    const int before = vok::ItemCount(list);
     for (int i = 0; i < item_count; ++i)
         vok::DeleteListItem(list, items[i]);
+    if (vok::ItemCount(list) != before)
+        vok::ObserveItems(w, VokObservedItemsChanged, 0, 0);
 }
 
 void VokComboBoxDeletePos(Widget w, int position) {
@@ -319,7 +328,9 @@ void VokComboBoxDeleteAllItems(Widget w) {
     vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
+    const int before = vok::ItemCount(Part(w).list_ctrl);
     XmListDeleteAllItems(Part(w).list_ctrl);
+    vok::ObserveItems(w, VokObservedItemsDeleted, 1, before);
     vok::UpdateComboBox(w, 0, True);
 }
 
@@ -329,6 +340,7 @@ void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmSt
         !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     XmListReplaceItems(Part(w).list_ctrl, old_items, item_count, new_items);
+    vok::ObserveItems(w, VokObservedItemsChanged, 0, 0);
     vok::UpdateComboBox(w, VokComboBoxGetSelectedPos(w), False);
 }
 
@@ -337,7 +349,8 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPos(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPos, new_items, item_count, position);
+    vok::ObserveItems(w, VokObservedItemsChanged, position, item_count);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);
 }
@@ -348,7 +361,8 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
-    XmListReplaceItemsPosUnselected(Part(w).list_ctrl, new_items, item_count, position);
+    vok::ReplaceListItemsPos(w, XmListReplaceItemsPosUnselected, new_items, item_count, position);
+    vok::ObserveItems(w, VokObservedItemsChanged, position, item_count);
     if (vok::Replaced(selected, item_count, position))
         vok::UpdateComboBox(w, selected, False);
 }

@@ -14,6 +14,7 @@
 
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -36,7 +37,7 @@ namespace {
 // field directly in it.  Null when the widget is no child of a combo box.
 Widget ComboBoxOf(Widget w) {
     Widget parent = XtParent(w);
-    if (XtClass(w) == xmListWidgetClass && parent != nullptr)
+    if (XtIsSubclass(w, ComboBoxListClass()) && parent != nullptr)
         parent = XtParent(parent);
     if (parent == nullptr || !XtIsSubclass(parent, vokComboBoxWidgetClass))
         return nullptr;
@@ -73,7 +74,7 @@ bool Navigate(Widget w, XEvent *event, Move move) {
         // leaves the text alone instead of clearing it.
         pos = move == Move::Bottom && count > 0 ? count : 1;
     }
-    return TransferToEditCtrl(w, pos, False) && CallSelectionCBL(w, event);
+    return TransferToEditCtrl(w, pos, False) && CallSelectionCBL(w, MotifBrowseEvent(w, event));
 }
 
 // Only under single selection can the choice be taken back: the list is
@@ -297,7 +298,7 @@ void TypedCharacter(Widget w, Char typed, XEvent *event) {
     if (!TransferToEditCtrl(w, found, False))
         return;
     ResumeTypeAhead(w); // the jump changed no text
-    CallSelectionCBL(w, event);
+    CallSelectionCBL(w, MotifBrowseEvent(w, event));
 }
 
 } // namespace
@@ -313,12 +314,7 @@ bool Manage(Widget combo, XEvent *event, const char *word) {
     case 's': return ShowHideDropDownList(combo, event, !cb.list_visible);
     case 'h': return ShowHideDropDownList(combo, event, False);
     case 'c': return Cancel(combo, event);
-    case 'a': {
-        Liveness life(combo);
-        if (MotifActivate(combo, event))
-            return life.Alive();
-        return CommitSelection(combo, event, False);
-    }
+    case 'a': return CommitSelection(combo, event, False);
     case 'S': return CommitSelection(combo, event, True);
     case 'u': return Navigate(combo, event, Move::Up);
     case 'd': return Navigate(combo, event, Move::Down);
@@ -339,6 +335,10 @@ void CBoxManager(Widget w, XEvent *event, String *params, Cardinal *num_params) 
         // A combo box being destroyed takes no more keys.
         if (combo == nullptr || combo->core.being_destroyed)
             return;
+        // Return in the text field of a box written for Motif's chooses the
+        // text shown; a choice in the list commits the list's item.
+        if (params[0][0] == 'a' && w == Part(combo).edit_ctrl && MotifActivate(combo, event))
+            return;
         Manage(combo, event, params[0]);
     });
 }
@@ -356,16 +356,19 @@ void EditVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
             cb.pass_verification = False;
             if (record)
                 record->doit = True;
+            ObserveTextVerified(w, call_data);
             return;
         }
         // The user's changes of an editable combo box are the application's
         // to judge, with the text field's own record.
         if (cb.editable) {
-            CallOut(w, XmNmodifyVerifyCallback, call_data);
+            if (CallOut(w, XmNmodifyVerifyCallback, call_data))
+                ObserveTextVerified(w, call_data);
             return;
         }
-        // Nothing typed, pasted or deleted reaches a read-only text field.
-        if (record == nullptr)
+        // Nothing typed, pasted or deleted reaches a read-only text field;
+        // a program's own change does in a box written for Motif's.
+        if (record == nullptr || MotifProgramText(w, record))
             return;
         record->doit = False;
         XmTextBlock block = record->text;
@@ -390,13 +393,18 @@ void EditChangedCallback(Widget text, XtPointer client_data, XtPointer call_data
         if (w == nullptr)
             return;
         Widget list = Part(w).list_ctrl;
-        XtPtr<char> value(XmTextFieldGetString(text));
-
-        const ListContents contents = Contents(list);
+        XEvent *event = call_data ? static_cast<XmAnyCallbackStruct *>(call_data)->event : nullptr;
+        ObserveTextChanged(w, event);
         // The first item whose text equals the new text is selected again,
         // quietly, and no other; items without text in the default set
-        // never match.
-        SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
+        // never match.  A box written for Motif's matches only its own
+        // changes.
+        if (MotifTextChange(w, Part(w).own_change != nullptr)) {
+            XtPtr<char> value(XmTextFieldGetString(text));
+            const ListContents contents = Contents(list);
+            SelectOnly(w, list, FirstMatchPos(list, contents.items, contents.count, value.get()));
+        }
+        ObserveSelection(w, event);
         if (!DeferValueChanged(w, call_data))
             CallOut(w, XmNvalueChangedCallback, call_data);
     });
@@ -414,8 +422,11 @@ void Forward(XtPointer client_data, const char *name, XtPointer call_data) {
 } // namespace
 
 void MotionVerifyCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    Guard("MotionVerifyCallback",
-          [&] { Forward(client_data, XmNmotionVerifyCallback, call_data); });
+    Guard("MotionVerifyCallback", [&] {
+        Widget w = LiveComboBox(client_data);
+        if (w != nullptr && CallOut(w, XmNmotionVerifyCallback, call_data))
+            ObserveMotion(w, call_data); // the move the application let pass
+    });
 }
 
 // Registered on every child that can ask for help; the application hears it

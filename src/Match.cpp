@@ -498,8 +498,24 @@ void SelectOnly(Widget w, Widget list, int pos) {
         return;
     }
     XmListDeselectAllItems(list);
-    if (pos != 0)
-        SetSelectionPos(w, pos, False);
+    if (pos == 0)
+        return;
+    SetSelectionPos(w, pos, False);
+    // XmList can keep items marked selected that its selected positions no
+    // longer name (an item added beside an equal selected one, then another
+    // item deleted): XmListDeselectAllItems leaves them marked, and the
+    // selection just made names them again.  Each goes by its position,
+    // and the location cursor, which goes with it, comes back.
+    XtPtr<int> now(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
+    std::vector<int> strays;
+    for (int i = 0; now && i < count; ++i)
+        if (selected[i] != pos)
+            strays.push_back(selected[i]);
+    if (strays.empty())
+        return;
+    for (int stray : strays)
+        XmListDeselectPos(list, stray);
+    XmListSetKbdItemPos(list, pos);
 }
 
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text) {

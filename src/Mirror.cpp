@@ -15,6 +15,7 @@
 
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/List.h>
 #include <Xm/ScrolledW.h>
@@ -257,10 +258,12 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
         cb.edit_ctrl = was.edit_ctrl;
         cb.label_ctrl = was.label_ctrl;
         cb.list_ctrl = was.list_ctrl;
+        const bool renamed = SetAccessible(current, new_w); // before anything can call out
         // A new interval starts a new prefix.
         if (cb.type_ahead_interval != was.type_ahead_interval)
             ForgetTypeAhead(new_w);
 
+        ObserveSensitivity(current, new_w);
         if (new_w->core.sensitive != current->core.sensitive) {
             // The label too, so that the whole combo box greys out alike.
             XtSetSensitive(cb.list_ctrl, new_w->core.sensitive);
@@ -332,6 +335,7 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             if (!life.Alive())
                 return;
         }
+        ObserveForwarded(new_w, args, count, renamed);
 
         if (cb.square_arrow != was.square_arrow ||
             cb.arrow_spacing_on != was.arrow_spacing_on) {

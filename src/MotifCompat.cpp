@@ -4,10 +4,10 @@
 // XmCreateComboBox, also where the code was written for Motif's XmComboBox.
 // This unit gives such code what it relies on: Motif's resources translated
 // into the combo box's own at creation, set-values and get-values (through
-// one entry each), Motif's behaviour for boxes created with comboBoxType or
-// positionMode, and the five XmComboBox functions, which hand any widget
-// that is not a Vok combo box on to the next definition of their name
-// (libXm's).
+// one entry each), Motif's behaviour and widths for boxes created with
+// comboBoxType or positionMode, and the five XmComboBox functions, which
+// hand any widget that is not a Vok combo box on to the next definition of
+// their name (libXm's).
 //
 // Motif's resources are no rows of the class's resource list, whose
 // defaults they would change: creation fetches them with
@@ -16,13 +16,16 @@
 // writes them to the callers' addresses.
 
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/ComboBox.h>
-#include <Xm/List.h>
+#include <Xm/ListP.h>
+#include <Xm/ScrollBarP.h>
 #include <Xm/TextF.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -36,6 +39,7 @@ constexpr unsigned char kUnset = 0xFF;
 constexpr unsigned char kNone = XmNONE;
 constexpr unsigned char kQuickNavigate = XmQUICK_NAVIGATE;
 constexpr int kNoPosition = INT_MIN;
+constexpr int kNoCount = INT_MIN;
 char kNoItem; // its address marks a selectedItem nobody gave
 
 // What creation reads; the defaults mark what nobody gave.
@@ -49,6 +53,9 @@ struct Fetched {
     int position;
     XmString item;
     XmRenderTable render_table;
+    int visible_item_count;
+    Dimension margin_width;
+    Dimension shadow_thickness;
 };
 
 #define fetched(field) XtOffsetOf(Fetched, field)
@@ -72,12 +79,26 @@ XtResource MotifResources[] = {
      (XtPointer)&kNoItem},
     {XmNrenderTable, XmCRenderTable, XmRRenderTable, sizeof(XmRenderTable), fetched(render_table),
      XtRImmediate, nullptr},
+    // The combo box's own resources too, to tell whether they were given.
+    {XmNvisibleItemCount, XmCVisibleItemCount, XtRInt, sizeof(int), fetched(visible_item_count),
+     XtRImmediate, (XtPointer)(long)kNoCount},
+    {XmNmarginWidth, XmCMarginWidth, XtRDimension, sizeof(Dimension), fetched(margin_width),
+     XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
+    {XmNshadowThickness, XmCShadowThickness, XtRDimension, sizeof(Dimension),
+     fetched(shadow_thickness), XtRImmediate, (XtPointer)XmINVALID_DIMENSION},
 };
 #undef fetched
 
 // Motif's defaults where the combo box has no counterpart.
-constexpr Dimension kMotifArrowSpacing = 2; // Motif's own margin width
+constexpr Dimension kMotifMargin = 2; // also the arrow's spacing
 constexpr Dimension kMotifHighlight = 2;
+constexpr Dimension kMotifShadow = 2;
+constexpr int kMotifVisibleItems = 10;
+// Motif's read-only box gives its drop-down list a highlight of 2, which the
+// list draws a pixel wider.
+constexpr int kMotifReadOnlyListHighlight = 3;
+// The shadow of the shell of Motif's drop-down list.
+constexpr int kMotifShellShadow = 2;
 
 bool Named(const Arg &arg, const char *name) {
     return arg.name != nullptr && std::strcmp(arg.name, name) == 0;
@@ -141,6 +162,7 @@ void NotifyProgramSelection(Widget w, int list_pos) {
     record.event = nullptr;
     record.value = list.items[list_pos - 1];
     record.index = ToCaller(cb, list_pos);
+    cb.motif_text_changed = False;
     CallOut(w, XmNselectionCallback, &record);
 }
 
@@ -151,6 +173,7 @@ bool SelectListPos(Widget w, int list_pos) {
     if (list_pos < 1 || list_pos > ItemCount(cb.list_ctrl)) {
         XmListDeselectAllItems(cb.list_ctrl);
         cb.last_selection = 0;
+        ObserveSelection(w);
         return false;
     }
     TransferToEditCtrl(w, list_pos, False);
@@ -177,6 +200,32 @@ void SetSelectedItem(Widget w, XmString item) {
     cb.last_selection = 0;
     XtPtr<char> text = ItemText(item);
     VokComboBoxSetString(w, text ? text.get() : const_cast<char *>(""));
+}
+
+// Selects and shows the item at list_pos as Motif's box does for a
+// program's call: the list stays scrolled where it was.  False when the
+// text change's call-outs destroyed the combo box.
+bool ShowInPlace(Widget w, int list_pos) {
+    int top = 0;
+    XtVaGetValues(Part(w).list_ctrl, XmNtopItemPosition, &top, nullptr);
+    if (!TransferToEditCtrl(w, list_pos, False))
+        return false;
+    // The text change's call-outs may have changed the list.
+    Widget list = Part(w).list_ctrl;
+    int now = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &now, nullptr);
+    if (now != top && top >= 1 && top <= ItemCount(list))
+        XmListSetPos(list, top);
+    return true;
+}
+
+// The box's update after a program changed the list: shows the list's
+// selection unless the text changed since the box last reported.
+void MotifUpdate(Widget w) {
+    if (Part(w).motif_text_changed)
+        return;
+    if (int pos = VokComboBoxGetSelectedPos(w); pos > 0)
+        ShowInPlace(w, pos);
 }
 
 void SetFontList(Widget w, XmFontList fonts) {
@@ -248,10 +297,20 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
     cb.match_behavior = f.match != kUnset ? CheckedMatch(w, f.match)
                         : cb.editable     ? kNone
                                           : kQuickNavigate;
+    cb.motif_margin_width = f.margin_width != XmINVALID_DIMENSION ? f.margin_width : kMotifMargin;
+    cb.motif_shadow_thickness =
+        f.shadow_thickness != XmINVALID_DIMENSION ? f.shadow_thickness : kMotifShadow;
     cb.arrow_size = f.arrow_size;
+    // Motif spaces the arrow by the margin width.
     cb.arrow_spacing =
-        f.arrow_spacing != XmINVALID_DIMENSION ? f.arrow_spacing : kMotifArrowSpacing;
+        f.arrow_spacing != XmINVALID_DIMENSION ? f.arrow_spacing : cb.motif_margin_width;
     cb.highlight_thickness = f.highlight != XmINVALID_DIMENSION ? f.highlight : kMotifHighlight;
+    // Motif's widths and rows where the program gives none: a drop-down
+    // list placed by a dropDownOffset is laid out as Vok's.
+    cb.motif_layout = cb.motif_mode && cb.drop_down_offset < 0;
+    if (cb.motif_mode && f.visible_item_count == kNoCount)
+        cb.visible_item_count = kMotifVisibleItems;
+    cb.motif_text_changed = False;
     // A render table wins over a font list, as in Motif.
     if (f.render_table)
         cb.font_list = f.render_table;
@@ -274,6 +333,10 @@ void MotifSetValues(Widget w, ArgList args, Cardinal num_args) {
             SelectListPos(w, cb.motif_position);
         else if (cb.motif_mode && ItemCount(cb.list_ctrl) > 0)
             SelectListPos(w, 1);
+        // Motif's box counts the text its creation shows as changed since
+        // its last report, unless the text is the selectedItem given.
+        if (cb.motif_item_given)
+            cb.motif_text_changed = False;
         return;
     }
     Liveness life(w);
@@ -339,51 +402,123 @@ void MotifGetValues(Widget w, ArgList args, Cardinal num_args) {
 }
 
 void MotifSelectionRecord(Widget w, VokComboBoxSelectionCallbackStruct &record) {
-    const VokComboBoxPart &cb = Part(w);
+    VokComboBoxPart &cb = Part(w);
     if (!cb.motif_mode)
         return;
     record.reason = XmCR_SELECT;
     record.index = ToCaller(cb, record.index);
+    cb.motif_text_changed = False;
 }
+
+XEvent *MotifBrowseEvent(Widget w, XEvent *event) { return Part(w).motif_mode ? nullptr : event; }
 
 bool MotifActivate(Widget w, XEvent *event) {
     VokComboBoxPart &cb = Part(w);
-    // The Return key in the text field; a choice in the list commits the
-    // list's item instead.
-    if (!cb.motif_mode || !cb.editable || event == nullptr || event->type != KeyPress ||
-        event->xkey.window != XtWindow(cb.edit_ctrl))
+    if (!cb.motif_mode)
         return false;
-    Liveness life(w);
-    ShowHideDropDownList(w, event, False);
-    if (!life.Alive())
+    if (!ShowHideDropDownList(w, event, False))
         return true;
+    // The text shown is the choice: the item of that text is selected, and
+    // a text of no item leaves none selected.
     XtPtr<char> text(XmTextFieldGetString(cb.edit_ctrl));
-    const char *typed = text ? text.get() : "";
+    const char *shown = text ? text.get() : "";
     const auto [items, count] = Contents(cb.list_ctrl);
-    const int pos = PlainMatchPos(items, count, typed);
+    const int pos = PlainMatchPos(items, count, shown);
 
     VokComboBoxSelectionCallbackStruct record{};
     record.reason = XmCR_SELECT;
     record.event = event;
     XmString own = nullptr;
     if (pos > 0) {
-        // The item of the text is the one selected.
         SelectOnly(w, cb.list_ctrl, pos);
-        cb.last_selection = pos;
         record.value = items[pos - 1];
         record.index = ToCaller(cb, pos);
     } else {
-        own = XmStringCreateLocalized(const_cast<char *>(typed));
+        XmListDeselectAllItems(cb.list_ctrl);
+        own = XmStringCreateLocalized(const_cast<char *>(shown));
         record.value = own;
         record.index = 0;
     }
+    ObserveSelection(w, event);
+    cb.last_selection = pos;
+    cb.motif_text_changed = False;
     CallOut(w, XmNselectionCallback, &record);
     if (own)
         XmStringFree(own);
     return true;
 }
 
-bool MotifQuickNavigate(Widget w) { return Part(w).match_behavior == XmQUICK_NAVIGATE; }
+bool MotifTextChange(Widget w, bool own) {
+    VokComboBoxPart &cb = Part(w);
+    if (!cb.motif_mode)
+        return true;
+    cb.motif_text_changed = True;
+    return own;
+}
+
+bool MotifProgramText(Widget w, const XmTextVerifyCallbackStruct *record) {
+    return Part(w).motif_mode && record != nullptr && record->event == nullptr;
+}
+
+bool MotifQuickNavigate(Widget w) {
+    const VokComboBoxPart &cb = Part(w);
+    if (cb.match_behavior != XmQUICK_NAVIGATE)
+        return false;
+    // Motif's box navigates in its list, so only while the list is shown.
+    return !cb.motif_mode || cb.static_list || cb.list_visible;
+}
+
+int MotifPreferredWidth(Widget w, const XtWidgetGeometry &text) {
+    VokComboBoxPart &cb = Part(w);
+    // Motif's text field has no highlight, nor a shadow in a read-only box.
+    Dimension text_highlight = 0, text_shadow = 0;
+    XtVaGetValues(cb.edit_ctrl, XmNhighlightThickness, &text_highlight, XmNshadowThickness,
+                  &text_shadow, nullptr);
+    const int inset = 2 * text_highlight + (cb.editable ? 0 : 2 * text_shadow);
+    const int text_width = text.width - inset;
+    const int text_height = text.height - inset;
+
+    // Motif's list has no shadow, and in a read-only box a highlight.
+    auto *lw = reinterpret_cast<XmListWidget>(cb.list_ctrl);
+    XtWidgetGeometry list{};
+    XtQueryGeometry(cb.list_ctrl, nullptr, &list);
+    const int frame_of_list = lw->primitive.shadow_thickness + lw->list.HighlightThickness;
+    int list_width = list.width - 2 * frame_of_list;
+    if (!cb.editable)
+        list_width += 2 * kMotifReadOnlyListHighlight;
+    // With the vertical scroll bar beside it, without the scrolled window's
+    // spacing (Motif's is 0).
+    XmScrollBarWidget bar = lw->list.vScrollBar;
+    if (bar && XtIsManaged(reinterpret_cast<Widget>(bar))) {
+        const int around = bar->core.border_width + bar->primitive.highlight_thickness;
+        list_width += bar->core.width + 2 * around;
+    }
+
+    const int frame = cb.motif_margin_width + cb.highlight_thickness + cb.motif_shadow_thickness;
+    const int width = std::max(text_width, list_width) + 2 * frame;
+    if (cb.static_list)
+        return width;
+    // Motif's arrow is three quarters of the text field's height.
+    const int arrow = cb.arrow_size != XmINVALID_DIMENSION
+                          ? cb.arrow_size
+                          : static_cast<int>(static_cast<float>(text_height) * 0.75f);
+    return width + arrow + cb.arrow_spacing;
+}
+
+bool MotifDropDownSpan(Widget w, int *x, int *width) {
+    const VokComboBoxPart &cb = Part(w);
+    if (!cb.motif_layout)
+        return false;
+    // Where Motif's list is, inside its shell's shadow: from the box's left
+    // edge and to its right edge less the box's highlight and that shadow,
+    // with the shell's border around; wide enough for the widest item.
+    const int inset = cb.highlight_thickness + kMotifShellShadow;
+    XtWidgetGeometry list{};
+    XtQueryGeometry(XtParent(cb.list_ctrl), nullptr, &list);
+    *x = inset - 1;
+    *width = std::max(static_cast<int>(w->core.width) - 2 * inset, static_cast<int>(list.width));
+    return true;
+}
 
 bool MotifMayRefocus(Widget w, Widget focus_before) {
     if (!Part(w).motif_mode)
@@ -473,6 +608,10 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
                 return; // the sortingCallback destroyed the combo box
         }
         XmListAddItemUnselected(list, item, pos);
+        vok::ObserveAdded(w, pos, 1);
+        // Motif's box updates its text after every addition.
+        if (Part(w).motif_mode)
+            vok::MotifUpdate(w);
     });
 }
 
@@ -492,10 +631,20 @@ void XmComboBoxDeletePos(Widget w, int pos) {
         }
         const int selected = VokComboBoxGetSelectedPos(w);
         vok::DeleteListPos(list, deleted); // also beside a NULL item the program added
+        vok::ObserveItems(w, VokObservedItemsDeleted, deleted, 1);
         if (deleted != selected)
             return;
-        // The item taking the deleted one's place is selected and shown.
         const int left = count - 1;
+        VokComboBoxPart &cb = Part(w);
+        if (cb.motif_mode && deleted > left) {
+            // Motif's box selects nothing in place of its last item, and
+            // keeps the text; the next update shows the list's selection.
+            XmListDeselectAllItems(list);
+            cb.last_selection = 0;
+            cb.motif_text_changed = False;
+            return;
+        }
+        // The item taking the deleted one's place is selected and shown.
         if (left == 0) {
             vok::TransferToEditCtrl(w, 0, False);
             return;
@@ -517,7 +666,15 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
             NotFound(w, "XmComboBoxSelectItem");
             return;
         }
-        vok::TransferToEditCtrl(w, pos, False);
+        if (!Part(w).motif_mode) {
+            vok::TransferToEditCtrl(w, pos, False);
+            return;
+        }
+        // Motif's box leaves its list scrolled where it was, and the text
+        // is no change to report.
+        vok::Liveness life(w);
+        if (vok::ShowInPlace(w, pos) && life.Alive())
+            Part(w).motif_text_changed = False;
     });
 }
 
@@ -543,6 +700,7 @@ void XmComboBoxSetItem(Widget w, XmString item) {
                 shown = i + 1;
         if (shown != 0)
             XmListSetPos(list, shown);
+        Part(w).motif_text_changed = False; // the text is no change to report
     });
 }
 
@@ -551,8 +709,11 @@ void XmComboBoxUpdate(Widget w) {
     VOK_OWN_BOXES_ONLY(XmComboBoxUpdate, w);
     vok::Guard("XmComboBoxUpdate", [&] {
         // The text field follows a selection made in the list behind the
-        // combo box's back; without one it keeps its text.
-        if (int pos = VokComboBoxGetSelectedPos(w); pos > 0)
+        // combo box's back; without one it keeps its text.  Motif's box
+        // keeps it also while it holds a change not yet reported.
+        if (Part(w).motif_mode)
+            vok::MotifUpdate(w);
+        else if (int pos = VokComboBoxGetSelectedPos(w); pos > 0)
             vok::TransferToEditCtrl(w, pos, False);
     });
 }

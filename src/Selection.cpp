@@ -11,6 +11,7 @@
 
 #include "ComboBoxI.h"
 #include "MotifCompatI.h"
+#include "ObserverI.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -100,6 +101,7 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
         XmListSetBottomPos(list, pos);
     if (!notify) {
         XmListSelectPos(list, pos, False);
+        ObserveSelection(w);
         return pos;
     }
     Liveness life(w);
@@ -184,6 +186,7 @@ bool CommitListChoice(Widget w, XtPointer call_data) {
     auto *record = static_cast<XmListCallbackStruct *>(call_data);
     VokComboBoxPart &cb = Part(w);
     XEvent *event = record ? record->event : nullptr;
+    ObserveSelection(w, event); // the list's own change
     const Widget focus = XmGetFocusWidget(w);
     // The user's choice commits exactly as the activate key does in the
     // text field; a program's selection commits without an event.

@@ -161,6 +161,67 @@ TEST_F(ComboBoxCreation, DropDownChildrenAndTheirNames) {
     EXPECT_FALSE(voktest::Mapped(popup));
 }
 
+// The list's scrolled window "listSW" is the one XmCreateScrolledList makes
+// for a list of the same resources: the same resources of its own, the same
+// children, and it goes when the list goes.
+TEST_F(ComboBoxCreation, TheListsScrolledWindowIsXmCreateScrolledLists) {
+    for (Boolean static_list : {False, True}) {
+        SCOPED_TRACE(static_list ? "static list" : "drop-down list");
+        Widget w = Make({{XmNstaticList, static_list}, {XmNvisibleItemCount, 5}});
+        Widget list = List(w), scrolled = XtParent(list);
+        EXPECT_STREQ(XtName(scrolled), "listSW");
+        EXPECT_TRUE(XtIsManaged(scrolled));
+
+        unsigned char selection = 0, size = 0, bars = 0;
+        Boolean automatic = False;
+        int visible = 0;
+        Dimension highlight = 0;
+        XtVaGetValues(list, XmNselectionPolicy, &selection, XmNlistSizePolicy, &size,
+                      XmNscrollBarDisplayPolicy, &bars, XmNautomaticSelection, &automatic,
+                      XmNvisibleItemCount, &visible, XmNhighlightThickness, &highlight, nullptr);
+        Arg args[6];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNselectionPolicy, selection); ++n;
+        XtSetArg(args[n], XmNhighlightThickness, highlight); ++n;
+        XtSetArg(args[n], XmNlistSizePolicy, size); ++n;
+        XtSetArg(args[n], XmNscrollBarDisplayPolicy, bars); ++n;
+        XtSetArg(args[n], XmNautomaticSelection, automatic); ++n;
+        XtSetArg(args[n], XmNvisibleItemCount, visible); ++n;
+        Widget reference_list = XmCreateScrolledList(board, const_cast<char *>("list"), args, n);
+        Widget reference = XtParent(reference_list);
+
+        const char *resources[] = {XmNscrollingPolicy, XmNvisualPolicy, XmNscrollBarDisplayPolicy,
+                                   XmNshadowThickness, XmNspacing, XmNscrollBarPlacement};
+        for (const char *resource : resources)
+            EXPECT_EQ(combotest::Get(scrolled, resource), combotest::Get(reference, resource)) << resource;
+        auto children = [](Widget sw) {
+            WidgetList kids = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(sw, XmNchildren, &kids, XmNnumChildren, &count, nullptr);
+            std::vector<std::string> names;
+            for (Cardinal i = 0; i < count; ++i)
+                names.push_back(std::string(XtName(kids[i])) + " " +
+                                (XtIsManaged(kids[i]) ? "managed" : "unmanaged"));
+            return names;
+        };
+        XtManageChild(reference_list);
+        EXPECT_EQ(children(scrolled), children(reference));
+
+        // The list takes its scrolled window along.
+        bool scrolled_gone = false, reference_gone = false;
+        auto gone = [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; };
+        XtAddCallback(scrolled, XmNdestroyCallback, gone, &scrolled_gone);
+        XtAddCallback(reference, XmNdestroyCallback, gone, &reference_gone);
+        XtDestroyWidget(reference_list);
+        XtDestroyWidget(list);
+        Pump();
+        EXPECT_TRUE(reference_gone);
+        EXPECT_TRUE(scrolled_gone);
+        XtDestroyWidget(w);
+        Pump();
+    }
+}
+
 TEST_F(ComboBoxCreation, ShownLabelIsManagedWithHelp) {
     XmString s = XmStringCreateLocalized(const_cast<char *>("Name:"));
     Widget w = Make({{XmNshowLabel, True}});

@@ -386,6 +386,66 @@ TEST_F(ComboBoxGeometry, PreferredSizeOfADropDownRow) {
     }
 }
 
+// Children that together want more than a Dimension holds make a combo box
+// as large as a Dimension goes, not one whose size wrapped round to a few
+// pixels: a text field within a few pixels of the largest width beside its
+// arrow, a static list within a line of the largest height below its text
+// field, and such sizes asked for afterwards by the list and the label.
+TEST_F(ComboBoxGeometry, SizesPastTheLargestDimension) {
+    // The text field's margin that brings it a few pixels short of 65535.
+    Widget probe = Make({{XmNcolumns, 1}, {XmNmarginWidth, 30000}});
+    const int base = Preferred(Text(probe)).width;
+    XtDestroyWidget(probe);
+    Widget wide =
+        Make({{XmNcolumns, 1}, {XmNmarginWidth, static_cast<Dimension>(30000 + (65533 - base) / 2)}});
+    const int text_width = Preferred(Text(wide)).width;
+    ASSERT_GT(text_width, 65500);
+    EXPECT_EQ(PreferredWidth(wide), 65535);
+    EXPECT_EQ(wide->core.width, 65535);
+    XtDestroyWidget(wide);
+
+    // The visible count whose list alone would be a line short of 65535
+    // pixels high, from the heights of lists of 100 and 200 lines.
+    auto list_height = [&](int visible) {
+        Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+        const int height = Preferred(Scrolled(w)).height;
+        XtDestroyWidget(w);
+        return height;
+    };
+    const int at_100 = list_height(100), pitch = (list_height(200) - at_100) / 100;
+    Widget row = Make();
+    const int text_height = Preferred(Text(row)).height;
+    XtDestroyWidget(row);
+    ASSERT_GT(pitch, 0);
+    ASSERT_GT(text_height, pitch);
+    const int visible = 100 + (65535 - at_100) / pitch;
+    Widget tall = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+    EXPECT_EQ(tall->core.height, 65535);
+    XtDestroyWidget(tall);
+
+    // Asked for afterwards: the scrolled window's height with the text
+    // field's, and the label's width with the rest of the row.
+    Widget static_box = Make({{XmNstaticList, True}});
+    Widget labelled = Make({{XmNshowLabel, True}});
+    ShowShell();
+    policy.requests.clear();
+    XtWidgetGeometry request{};
+    request.request_mode = CWHeight;
+    request.height = 65530;
+    EXPECT_EQ(XtMakeGeometryRequest(Scrolled(static_box), &request, nullptr), XtGeometryYes);
+    ASSERT_EQ(policy.requests.size(), 1u);
+    EXPECT_EQ(policy.requests[0].height, 65535);
+
+    policy.requests.clear();
+    request.request_mode = CWWidth;
+    request.width = 65530;
+    EXPECT_EQ(XtMakeGeometryRequest(Label(labelled), &request, nullptr), XtGeometryYes);
+    ASSERT_EQ(policy.requests.size(), 1u);
+    EXPECT_EQ(policy.requests[0].width, 65535);
+    XtDestroyWidget(static_box);
+    XtDestroyWidget(labelled);
+}
+
 // A static list stands below the text field: the preferred height is both
 // together, at creation and in answers to queries.
 TEST_F(ComboBoxGeometry, PreferredHeightOfAStaticList) {

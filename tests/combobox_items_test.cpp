@@ -1269,6 +1269,17 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
              for (int i = 0; i < 4; ++i)
                  XmListAddItemUnselected(List(w), Str("Apple"), 0);
          }},
+        {"spaced lines: the list's items set empty, the count set, the items replaced",
+         [this](Widget w, int visible) {
+             StrArray empty({"", ""});
+             XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+             Pump();
+             XtVaSetValues(w, XmNvisibleItemCount, visible, nullptr);
+             Pump();
+             StrArray items({"Apple", "Pear"});
+             XmListReplaceItemsPos(List(w), items.data(), 2, 1);
+         },
+         1},
         {"spaced lines: emptied, the count set, an empty item added, then real ones",
          [this](Widget w, int visible) {
              VokComboBoxDeleteAllItems(w);
@@ -1315,6 +1326,73 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
             XtDestroyWidget(twin);
             XtDestroyWidget(w);
             Pump();
+        }
+    }
+}
+
+// Items with a height that the combo box's own functions put in place of
+// empty ones, while nothing is selected, give a drop-down list lines of that
+// height at once: the list asks for the size of its count of lines then, shown
+// or not, as one made with those items and that count has it.
+TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
+    if (GetParam().static_list)
+        GTEST_SKIP() << "a static list's lines follow the room its box gives it";
+    struct Replacement {
+        const char *name;
+        void (*replace)(Widget w);
+    };
+    const Replacement replacements[] = {
+        {"VokComboBoxReplaceItemsPos of both",
+         [](Widget w) {
+             StrArray items({"Apple", "Pear"});
+             VokComboBoxReplaceItemsPos(w, items.data(), 2, 1);
+         }},
+        {"VokComboBoxReplaceItemsPosUnselected of the second",
+         [](Widget w) {
+             StrArray items({"Apple"});
+             VokComboBoxReplaceItemsPosUnselected(w, items.data(), 1, 2);
+         }},
+    };
+    for (const Replacement &r : replacements) {
+        for (Dimension spacing : {0, 1}) {
+            for (bool shown : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + ", spacing " + std::to_string(spacing) +
+                             (shown ? ", the list shown" : ", the list hidden"));
+                Widget w = MakeWith({"Apple", "Pear"}, {{XmNstaticList, False},
+                                                       {XmNeditable, GetParam().editable},
+                                                       {XmNlistSpacing, spacing}});
+                ShowShell();
+                StrArray empty({"", ""});
+                XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
+                Pump();
+                XtVaSetValues(w, XmNvisibleItemCount, 4, nullptr);
+                Pump();
+                if (shown)
+                    ShowList(w);
+                {
+                    Watchdog dog(r.name);
+                    r.replace(w);
+                    Pump();
+                }
+                const int height = shown ? voktest::WindowGeometry(List(w)).height
+                                         : List(w)->core.height;
+                EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), 4);
+                if (shown)
+                    VokComboBoxShowList(w); // pops it down
+                Pump();
+                Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
+                                                   {XmNeditable, GetParam().editable},
+                                                   {XmNlistSpacing, spacing},
+                                                   {XmNvisibleItemCount, 4}});
+                Pump();
+                ShowList(twin);
+                EXPECT_EQ(height, voktest::WindowGeometry(List(twin)).height);
+                VokComboBoxShowList(twin);
+                Pump();
+                XtDestroyWidget(twin);
+                XtDestroyWidget(w);
+                Pump();
+            }
         }
     }
 }

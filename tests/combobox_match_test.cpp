@@ -191,6 +191,49 @@ TEST_F(Match, ItemsAddedToTheListDirectly) {
     ExpectMatch("six", 8);
 }
 
+// Under multiple and extended selection XmList keeps an item marked
+// selected that its selected positions no longer name once an item equal to
+// a selected one was added beside it and another item deleted; deselecting
+// all leaves the mark, and the next selection names the item again.  The
+// match still leaves its own item the one selected, the location cursor on
+// it, by the time the application hears of the change.
+TEST_F(Match, AnItemXmListStillMarksSelectedGivesWay) {
+    for (unsigned char policy : {XmEXTENDED_SELECT, XmMULTIPLE_SELECT}) {
+        SCOPED_TRACE(policy == XmEXTENDED_SELECT ? "extended selection" : "multiple selection");
+        Widget w = combotest::Create(board, {{XmNeditable, True}, {XmNselectionPolicy, policy}},
+                                     "marked");
+        Widget l = combotest::List(w);
+        for (const char *item : {"x", "y", "k"})
+            XmListAddItemUnselected(l, Str(item), 0);
+        XmListSelectPos(l, 1, False);
+        XmListAddItem(l, Str("x"), 3); // selected as well: it equals a selected item
+        XmListDeletePos(l, 4);
+        XmListDeselectAllItems(l);
+        ASSERT_EQ(combotest::Selected(w), std::vector<int>{});
+        std::vector<int> heard;
+        int cursor = 0;
+        struct Seen {
+            std::vector<int> *heard;
+            int *cursor;
+            Widget list;
+        } seen{&heard, &cursor, l};
+        XtAddCallback(
+            w, XmNvalueChangedCallback,
+            [](Widget box, XtPointer client, XtPointer) {
+                auto *s = static_cast<Seen *>(client);
+                *s->heard = combotest::Selected(box);
+                *s->cursor = XmListGetKbdItemPos(s->list);
+            },
+            &seen);
+        XmTextFieldSetString(combotest::Text(w), const_cast<char *>("y"));
+        EXPECT_EQ(combotest::Selected(w), std::vector<int>{2});
+        EXPECT_EQ(heard, std::vector<int>{2});
+        EXPECT_EQ(cursor, 2);
+        EXPECT_EQ(XmListGetKbdItemPos(l), 2);
+        XtDestroyWidget(w);
+    }
+}
+
 // Each replacement frees the list's old string and copies the new one,
 // which the allocator may place where the freed one was: the same pointer
 // at the same position with another text, possibly several times running.

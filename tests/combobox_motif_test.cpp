@@ -148,4 +148,47 @@ TEST_F(ComboBoxMotifResources, SetValuesOfTheRest) {
     EXPECT_EQ(combotest::Get(w, XmNcomboBoxType), XmDROP_DOWN_LIST);
 }
 
+// Motif's widths and rows are for boxes written for Motif's box, and only
+// where the program gave none: what it gives, and every box of Vok's own
+// interface, keeps Vok's drop-down layout.
+TEST_F(ComboBoxMotifResources, GivenLayoutResourcesAndVokBoxesKeepVokLayout) {
+    struct Case {
+        const char *name;
+        combotest::Resources resources;
+        int rows;    // the list's visible item count
+        int left;    // the list's shell right of the box's left edge; -1: the arrow's width
+        int spacing; // the list's scrolled window's spacing
+    };
+    const Case cases[] = {
+        {"Vok's own", {}, 8, -1, 4},
+        {"Vok's own, given rows", {{XmNvisibleItemCount, 4}}, 4, -1, 4},
+        {"written for Motif's, given rows",
+         {{XmNcomboBoxType, XmDROP_DOWN_LIST}, {XmNvisibleItemCount, 4}},
+         4,
+         3,
+         0},
+        {"written for Motif's, given an offset",
+         {{XmNcomboBoxType, XmDROP_DOWN_LIST}, {XmNdropDownOffset, 30}},
+         10,
+         30,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Widget w = Make(c.resources);
+        ShowShell();
+        VokComboBoxHideList(w); // pops the list up
+        Pump();
+        ASSERT_TRUE(voktest::Viewable(combotest::Popup(w)));
+        Widget arrow = VokComboBoxGetArrowWidget(w);
+        const int left = c.left >= 0 ? c.left : arrow->core.width;
+        EXPECT_EQ(voktest::RootPosition(combotest::Popup(w)).x - voktest::RootPosition(w).x,
+                  left + 1); // inside the shell's border
+        EXPECT_EQ(combotest::Get(combotest::List(w), XmNvisibleItemCount), c.rows);
+        EXPECT_EQ(combotest::Get(XtParent(combotest::List(w)), XmNspacing), c.spacing);
+        VokComboBoxShowList(w);
+        XtDestroyWidget(w);
+    }
+}
+
 } // namespace

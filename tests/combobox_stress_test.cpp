@@ -73,10 +73,6 @@ constexpr bool kBadArgumentsMended = true;
 constexpr bool kItemsWhileSelectedMended = true;
 // The list's keyboard location cursor after a match of the text.
 constexpr bool kLocationCursorMended = true;
-// A drop-down list that held only items of no height (empty strings) when it
-// was laid out keeps its count of visible items, whether it was made so or
-// its items came to be so by later edits.
-constexpr bool kOneLineAfterEmptyItemsMended = true;
 
 constexpr int kDefaultOps = 1500;
 
@@ -211,7 +207,6 @@ struct Box {
     bool destroyed = false;       // gone during the current step
     bool refuse = false;          // modifyVerifyCallback refuses the changes of this step
     bool placed = false;          // the list was shown, or the window moved, during this step
-    bool held_only_empty = false; // the list held items, all of them empty
     // sortingCallback protocol of the current insertion
     int sort_phase = 0; // 0 idle, 1 after INIT
     int sort_compares = 0;
@@ -425,7 +420,6 @@ struct Stress : voktest::XTestCase {
         c.policy = policies[Rand(0, 3)];
         b.config = c;
         b.items.clear();
-        b.held_only_empty = false;
         b.shown = false;
         b.destroy_on.clear();
         b.refuse = false;
@@ -679,9 +673,6 @@ struct Stress : voktest::XTestCase {
         if (!Check(actual == b.items,
                    where + "the list holds " + Show(actual) + ", the model " + Show(b.items)))
             return;
-        if (!b.items.empty() && std::all_of(b.items.begin(), b.items.end(),
-                                            [](const Item &item) { return item.text.empty(); }))
-            b.held_only_empty = true;
         // The selection within the list.
         for (std::size_t i = 0; i < s.selected.size(); ++i)
             Check(s.selected[i] >= 1 && s.selected[i] <= s.count &&
@@ -1728,9 +1719,7 @@ struct Stress : voktest::XTestCase {
                     XtVaGetValues(b.w, XmNcolumns, &c, nullptr);
                     // A static list's visible count follows the room the combo
                     // box lays it out in.
-                    Check((v == visible || !b.drop_down() ||
-                           (b.held_only_empty && !kOneLineAfterEmptyItemsMended)) &&
-                              c == columns,
+                    Check((v == visible || !b.drop_down()) && c == columns,
                           std::string(b.name) + ": visibleItemCount " + std::to_string(v) +
                               " or columns " + std::to_string(c) + " not forwarded");
                 },

@@ -159,8 +159,8 @@ const std::vector<std::string> kFruit = {"apple", "berry", "cherry"};
 // --- The children --------------------------------------------------------
 
 // The accessors hand out the very children the combo box made, the list as
-// the XmList itself inside the scrolled window that XmCreateScrolledList
-// made, in a drop-down shell or in the combo box.
+// the XmList itself inside its scrolled window "listSW", in a drop-down
+// shell or in the combo box.
 TEST_F(TextField, AccessorsHandOutTheChildren) {
     for (Boolean static_list : {False, True}) {
         SCOPED_TRACE(static_list ? "static list" : "drop-down list");
@@ -174,9 +174,14 @@ TEST_F(TextField, AccessorsHandOutTheChildren) {
         Widget list = VokComboBoxGetListWidget(w);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list, List(w));
-        EXPECT_EQ(XtClass(list), xmListWidgetClass);
+        // An XmList to Motif and to resource files, of a class of the
+        // combo box's own below XmList's.
+        EXPECT_TRUE(XmIsList(list));
+        EXPECT_STREQ(XtClass(list)->core_class.class_name, "XmList");
+        EXPECT_NE(XtClass(list), xmListWidgetClass);
         Widget scrolled = XtParent(list);
         EXPECT_TRUE(XtIsSubclass(scrolled, xmScrolledWindowWidgetClass));
+        EXPECT_STREQ(XtName(scrolled), "listSW");
         EXPECT_EQ(XtParent(scrolled), static_list ? w : Popup(w));
 
         Widget label = VokComboBoxGetLabelWidget(w);

@@ -181,6 +181,7 @@ std::string CType(const std::string &representation) {
         {XtRVisual, "Visual *"},
         {XmRStringDirection, "XmStringDirection"},
         {XmRKeySym, "KeySym"},
+        {XtRWidget, "Widget"},
     };
     auto it = types.find(representation);
     return it == types.end() ? "unsigned char" : it->second; // the enumerations

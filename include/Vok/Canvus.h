@@ -24,6 +24,12 @@
  *   fontList                   FontList             FontList             NULL (default text font list)
  *   visual                     Visual               Visual               NULL (CopyFromParent)
  *   debug                      Debug                Boolean              False
+ *   accessibleName             AccessibleName       String               NULL
+ *   accessibleDescription      AccessibleDescription String              NULL
+ *
+ * The last two are the name and description an assistive technology gives
+ * the Canvus; they are copied, and XtGetValues gives the Canvus's own
+ * copies, valid until the next change.
  *
  * A visual must come with a matching colormap and depth: give XmNcolormap
  * (a colormap made for that visual) and XmNdepth (the visual's depth) in
@@ -57,6 +63,18 @@ extern "C" {
  * list's class is the toolkit's XtCCallback. */
 #ifndef XmNchangeSensitivityCallback
 #define XmNchangeSensitivityCallback ((char *)"changeSensitivityCallback")
+#endif
+#ifndef XmNaccessibleName
+#define XmNaccessibleName ((char *)"accessibleName")
+#endif
+#ifndef XmCAccessibleName
+#define XmCAccessibleName ((char *)"AccessibleName")
+#endif
+#ifndef XmNaccessibleDescription
+#define XmNaccessibleDescription ((char *)"accessibleDescription")
+#endif
+#ifndef XmCAccessibleDescription
+#define XmCAccessibleDescription ((char *)"AccessibleDescription")
 #endif
 #ifndef XmNdebug
 #define XmNdebug ((char *)"debug")

@@ -63,9 +63,13 @@ typedef struct {
     Boolean highlighted;              /* the same; read by exposures */
     GC highlight_gc;                  /* shared, from XtGetGC */
 
+    /* accessibility */
+    String accessible_name;           /* own copy of accessibleName, or NULL */
+    String accessible_description;    /* own copy of accessibleDescription, or NULL */
+
     /* Room for fields to come without moving a subclass's part (see the top
      * of this file); unused. */
-    XtPointer reserved[8];
+    XtPointer reserved[6];
 } CanvusPart;
 
 typedef struct _CanvusRec {

@@ -40,6 +40,16 @@
  *   squareArrow             Boolean          False
  *   arrowSpacingOn          Boolean          True
  *   typeAheadInterval       int              0 (off; milliseconds)
+ *   accessibleName          String           NULL
+ *   accessibleDescription   String           NULL
+ *   accessibleLabel         Widget           NULL
+ *
+ * The last three are for assistive technologies (screen readers, through
+ * the accessibility bridge): the name they give the box, what they say of
+ * it beyond that, and an XmLabel or XmLabelGadget whose text names it.
+ * The strings are copied; XtGetValues gives the combo box's own copies,
+ * valid until the next change.  A label destroyed before the combo box is
+ * forgotten: accessibleLabel is then NULL.  See also <Vok/Observer.h>.
  *
  * and, forwarded to the children: alignment, blinkRate, columns,
  * cursorPosition, cursorPositionVisible, itemCount, items, labelFontList,
@@ -158,6 +168,24 @@ extern "C" {
 #endif
 #ifndef XmCTypeAheadInterval
 #define XmCTypeAheadInterval ((char *)"TypeAheadInterval")
+#endif
+#ifndef XmNaccessibleName
+#define XmNaccessibleName ((char *)"accessibleName")
+#endif
+#ifndef XmCAccessibleName
+#define XmCAccessibleName ((char *)"AccessibleName")
+#endif
+#ifndef XmNaccessibleDescription
+#define XmNaccessibleDescription ((char *)"accessibleDescription")
+#endif
+#ifndef XmCAccessibleDescription
+#define XmCAccessibleDescription ((char *)"AccessibleDescription")
+#endif
+#ifndef XmNaccessibleLabel
+#define XmNaccessibleLabel ((char *)"accessibleLabel")
+#endif
+#ifndef XmCAccessibleLabel
+#define XmCAccessibleLabel ((char *)"AccessibleLabel")
 #endif
 #ifndef XmNlabelMarginBottom
 #define XmNlabelMarginBottom ((char *)"labelMarginBottom")

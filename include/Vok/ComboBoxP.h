@@ -113,10 +113,21 @@ typedef struct {
     int motif_position;               /* creation's selectedPosition, list-based; -1 none */
     XmString motif_item;              /* creation's selectedItem; read during creation only */
     Boolean motif_item_given;         /* creation gave selectedItem (NULL included) */
+    /* Motif's layout and report state: in the padding before the reserved
+     * slots, which keep their place */
+    Boolean motif_layout;             /* Motif's widths: written for it, no dropDownOffset */
+    Boolean motif_text_changed;       /* the text changed since the box last reported it */
+    Dimension motif_margin_width;     /* marginWidth as given, or Motif's default */
+    Dimension motif_shadow_thickness; /* shadowThickness as given, or Motif's default */
+
+    /* accessibility */
+    String accessible_name;           /* own copy of accessibleName, or NULL */
+    String accessible_description;    /* own copy of accessibleDescription, or NULL */
+    Widget accessible_label;          /* the label that names the box, or NULL */
 
     /* Room for fields to come without moving a subclass's part (see the top
      * of this file); unused. */
-    XtPointer reserved[8];
+    XtPointer reserved[5];
 } VokComboBoxPart;
 
 typedef struct _VokComboBoxRec {

@@ -108,7 +108,8 @@ constexpr const char *kNames[] = {
     "editable", "sorted", "visibleItemCount", "fontList", "persistentDropDown",
     "twmHandlingOn", "showLabel", "dropDownOffset", "borderWidth", "dropDownCursor",
     "selectionPolicy", "automaticSelection", "staticList", "scrollBarDisplayPolicy",
-    "listSizePolicy", "squareArrow", "arrowSpacingOn", "typeAheadInterval",
+    "listSizePolicy", "squareArrow", "arrowSpacingOn", "typeAheadInterval", "accessibleName",
+    "accessibleDescription", "accessibleLabel",
     // offered for the children
     "alignment", "blinkRate", "columns", "cursorPosition", "itemCount", "items",
     "labelFontList", "labelInsensitivePixmap", "labelMarginBottom", "labelMarginHeight",
@@ -529,10 +530,49 @@ bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
     return false;
 }
 
+// XmScrolledWindow adds its child's border widths to the child's size in a
+// Dimension: a list border of 32767 or 65535 (the Dimension of "-1") wraps
+// the size of the scrolled window's shell to 0, which the server refuses
+// (BadValue on X_ConfigureWindow; plain XmCreateScrolledList in a realized
+// override shell, made with XmNborderWidth 32767, and its font list set).
+// Border widths from 16384 on, where twice the border alone passes half of
+// what a Dimension holds, stay out, as do negative ones.  Xt converts only
+// decimal numbers, blanks around them allowed.
+bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    if (!Named(quarks[n - 1], "borderWidth") && !Named(quarks[n - 1], "BorderWidth"))
+        return false;
+    const char *text = static_cast<const char *>(value.addr);
+    if (!text)
+        return false;
+    const char *end = text + value.size;
+    while (text < end && (*text == ' ' || *text == '\t'))
+        ++text;
+    const bool negative = text < end && *text == '-';
+    if (text < end && (*text == '-' || *text == '+'))
+        ++text;
+    long long number = 0;
+    const char *digits = text;
+    while (text < end && *text >= '0' && *text <= '9') {
+        number = std::min(number * 10 + (*text - '0'), 1LL << 40);
+        ++text;
+    }
+    if (text == digits)
+        return false;
+    while (text < end && (*text == ' ' || *text == '\t'))
+        ++text;
+    if (text < end && *text != '\0')
+        return false; // no number to Xt: the default stays
+    return (negative && number != 0) || number >= 16384;
+}
+
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
-        !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value))
+        !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value) &&
+        !HugeBorderEntry(quarks, *value))
         XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
                         value);
     return False; // on to the next entry

@@ -357,6 +357,21 @@ TEST_F(MrmFetch, CanvusResourcesAreTheFilesOwn) {
     EXPECT_EQ(resize, XmRESIZE_GROW);
 }
 
+// The accessible resources, strings and a label of the module.
+TEST_F(MrmFetch, AccessibleResourcesAreTheFilesOwn) {
+    String description = nullptr, name = nullptr;
+    Widget label = nullptr;
+    XtVaGetValues(colour, XmNaccessibleDescription, &description, XmNaccessibleLabel, &label,
+                  nullptr);
+    XtVaGetValues(area, XmNaccessibleName, &name, nullptr);
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description, "The colour of the car");
+    EXPECT_EQ(label, XtNameToWidget(panel, "colourLabel"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Map");
+}
+
 TEST_F(MrmFetch, AClickOnTheCanvusCallsTheProcedureOfTheFile) {
     ShowShell();
     ASSERT_TRUE(voktest::Viewable(area));

@@ -59,6 +59,8 @@ libdir=$root/usr/lib/$multiarch
 # --- The files.
 for file in "$libdir/libVok.so.1" "$libdir/libVokMrm.so.1" "$libdir/libVok.so" \
     "$libdir/libVokMrm.so" "$libdir/pkgconfig/vok.pc" "$libdir/pkgconfig/vok-mrm.pc" \
+    "$libdir/libVokA11y.so.1" "$libdir/libVokA11y.so" "$libdir/pkgconfig/vok-a11y.pc" \
+    "$root/usr/include/Vok/VokA11y.h" \
     "$libdir/cmake/Vok/VokConfig.cmake" "$root/usr/include/Vok/ComboBox.h" \
     "$root/usr/include/Vok/ComboBoxP.h" "$root/usr/include/uil/Vok.uil" \
     "$root/usr/bin/vok-demo" "$root/etc/X11/app-defaults/VokDemo" \

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""The events a screen reader hears as real keys and the program's own
+calls change the widgets, and their order; none goes out while nobody
+listens for it."""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from a11ysession import Session, application, check, run  # noqa: E402
+
+EVENTS = ["object:state-changed", "focus:", "window:activate", "window:deactivate",
+          "object:text-changed", "object:text-caret-moved", "object:selection-changed",
+          "object:active-descendant-changed", "object:children-changed",
+          "object:property-change:accessible-name",
+          "object:property-change:accessible-description"]
+
+
+def describe(o):
+    try:
+        return o.accessibleId or o.getRoleName()
+    except Exception:  # a defunct object: only its path is left
+        return getattr(o, "path", "?")
+
+
+class Recorder:
+    def __init__(self, session, events=EVENTS):
+        import pyatspi
+        self.session = session
+        self.log = []
+        self.events = events
+        pyatspi.Registry.registerEventListener(self.heard, *events)
+
+    def heard(self, event):
+        any_data = event.any_data
+        if hasattr(any_data, "getRoleName"):
+            any_data = "<%s %s>" % (any_data.getRoleName(), any_data.name)
+        self.log.append((event.type, describe(event.source), event.detail1, event.detail2,
+                         any_data))
+
+    def take(self):
+        log, self.log = self.log, []
+        return log
+
+    def wait(self, predicate, message):
+        """Pumps until predicate(log) holds; the log so far is taken."""
+        try:
+            self.session.wait_for(lambda: predicate(self.log), message)
+        except Exception as e:
+            raise type(e)("%s; heard %r" % (e, self.log))
+        return self.take()
+
+
+def index(log, wanted):
+    """The position of the first event matching wanted (a tuple prefix)."""
+    for i, event in enumerate(log):
+        if event[:len(wanted)] == wanted:
+            return i
+    return -1
+
+
+def has(*wanted):
+    return lambda log: all(index(log, w) >= 0 for w in wanted)
+
+
+def ordered(log, *wanted):
+    places = [index(log, w) for w in wanted]
+    check(all(p >= 0 for p in places), "missing %r in %r" % (
+        [w for w, p in zip(wanted, places) if p < 0], log))
+    check(places == sorted(places), "out of order %r in %r" % (list(wanted), log))
+
+
+def test_events(app_path):
+    s = Session(app_path, ["--init"])
+    try:
+        app = application(s)
+        frame = app.getChildAtIndex(0)
+        r = Recorder(s)
+        s.pump(0.3)
+
+        # The focus comes to the window: the frame is active before its
+        # first combo box reports the focus.
+        s.focus()
+        log = r.wait(has(("object:state-changed:focused", "size", 1)), "no focus on size")
+        ordered(log, ("window:activate", "a11y-app"), ("object:state-changed:active", "a11y-app", 1),
+                ("object:state-changed:focused", "size", 1))
+        check(index(log, ("focus:", "size")) >= 0, "no legacy focus: %r" % log)
+
+        # Down selects the next item: selection, active descendant, text.
+        s.key("Down")
+        log = r.wait(has(("object:text-changed:insert", "size", 0, 6, "Medium")),
+                     "no text insertion after Down")
+        ordered(log, ("object:selection-changed", "size"),
+                ("object:text-changed:delete", "size", 0, 5, "Small"),
+                ("object:text-changed:insert", "size", 0, 6, "Medium"))
+        # With the list down, no step into the hidden list.
+        check(index(log, ("object:active-descendant-changed",)) < 0,
+              "active descendant of a hidden list: %r" % log)
+        check(index(log, ("object:state-changed:selected", "size.1", 1)) >= 0,
+              "item's selected state: %r" % log)
+
+        # Alt+Down pops the list up, Escape takes it down.
+        s.key("Down", ["Alt_L"])
+        r.wait(has(("object:state-changed:expanded", "size", 1)), "not expanded")
+        s.expect("dropdown size show 0", pump=True)
+        # Down in the list that shows: the keyboard moves through the items.
+        s.key("Down")
+        log = r.wait(has(("object:active-descendant-changed", "size.list")),
+                     "no active descendant in the list")
+        ordered(log, ("object:selection-changed", "size"),
+                ("object:active-descendant-changed", "size.list", 0, 0, "<list item Large>"))
+        s.key("Escape")
+        r.wait(has(("object:state-changed:expanded", "size", 0)), "not collapsed")
+
+        # Typing in the editable box: text and caret.
+        s.key("Tab")
+        r.wait(has(("object:state-changed:focused", "fruit", 1)), "Tab did not reach fruit")
+        s.key("k")
+        log = r.wait(has(("object:text-changed:insert", "fruit", 0, 1, "k"),
+                         ("object:text-caret-moved", "fruit", 1)), "typing in fruit")
+
+        # The program's own changes.
+        s.send("add size 0 Huge")
+        log = r.wait(has(("object:children-changed:add", "size.list", 4)), "no children-changed add")
+        check(log[index(log, ("object:children-changed:add", "size.list", 4))][4] == "<list item Huge>",
+              "added child %r" % log)
+        s.send("delete size 1")
+        r.wait(has(("object:children-changed:remove", "size.list", 0)), "no children-changed remove")
+        check(s.printed("no .*") == [], "commands refused")
+        s.send("name fruit Fruits")
+        log = r.wait(has(("object:property-change:accessible-name", "fruit")), "no name change")
+        check(log[index(log, ("object:property-change:accessible-name", "fruit"))][4] == "Fruits",
+              "new name %r" % log)
+        s.send("label size Dimension:")
+        log = r.wait(has(("object:property-change:accessible-name", "size")), "no label change")
+        s.send("sensitive size 0")
+        r.wait(has(("object:state-changed:sensitive", "size", 0)), "no sensitivity change")
+        # Known to the client, then destroyed: its path goes defunct.
+        colour = [c for c in frame if c.accessibleId == "colour"][0]
+        check(colour.name == "Colour", "colour's name")
+        path = colour.path
+        s.send("destroy colour")
+        r.wait(has(("object:state-changed:defunct", path, 1)), "no defunct")
+    finally:
+        s.close()
+
+
+def monitor(session):
+    """dbus-monitor on the accessibility bus: what the program sends."""
+    proc = subprocess.Popen(["dbus-monitor", "--address", session.bus_address()],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    session.children.append(proc)
+    return proc
+
+
+def test_silent(app_path):
+    """No event leaves while nobody listens; once one listener wants
+    text changes, only those leave."""
+    s = Session(app_path, ["--init"])
+    try:
+        application(s)
+        watch = monitor(s)
+        s.pump(0.5)
+        s.focus()
+        s.key("Down")
+        s.expect("value size Medium 0", pump=True)
+        s.pump(0.3)
+        r = Recorder(s, ["object:text-changed"])
+        s.pump(0.3)
+        s.key("Down")
+        r.wait(has(("object:text-changed:insert", "size", 0, 5, "Large")), "text change")
+        s.sync(pump=True)
+        s.pump(0.3)
+        watch.terminate()
+        out = watch.communicate()[0].decode("utf-8", "replace")
+        members = re.findall(r"interface=org\.a11y\.atspi\.Event\.(\w+); member=(\w+)", out)
+        check(members and set(members) == {("Object", "TextChanged")},
+              "signals sent: %r" % sorted(set(members)))
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    run({"events": test_events, "silent": test_silent})
