@@ -119,6 +119,7 @@ int VokComboBoxGetMaxLength(Widget w) {
 }
 
 char *VokComboBoxGetSelection(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return nullptr;
     return XmTextFieldGetSelection(Part(w).edit_ctrl);
@@ -132,6 +133,7 @@ Boolean VokComboBoxGetSelectionPosition(Widget w, XmTextPosition *left, XmTextPo
 }
 
 char *VokComboBoxGetString(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return nullptr;
     return XmTextFieldGetString(Part(w).edit_ctrl);

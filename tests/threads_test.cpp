@@ -39,8 +39,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <latch>
 #include <atomic>
 #include <barrier>
@@ -654,5 +660,71 @@ private:
 };
 
 TEST_F(Threads, WorkerThreadBesideTheEventLoop) { LoopAndWorker().Run(5 * Rounds()); }
+
+// Every exported function of the libraries, as the lists of exported names
+// give them, holds the application lock of its widget or context from its
+// first line, so that no code of ours runs outside it.  A function with
+// neither has a line below saying why it needs none.
+const std::map<std::string, std::string> kWithoutContext = {
+    {"VokSetObserver", "process-wide: its state is under the process lock"},
+    {"VokMrmInitialize", "registers with Mrm, which locks for itself"},
+    {"VokMrmRegisterXmComboBox", "registers with Mrm, which locks for itself"},
+};
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ExportedFunctions, TakeTheApplicationLock) {
+    const std::string root = VOK_SOURCE_DIR;
+    std::string sources;
+    for (const char *dir : {"/src", "/a11y"})
+        for (const auto &entry : std::filesystem::directory_iterator(root + dir))
+            if (entry.path().extension() == ".cpp")
+                sources += ReadFile(entry.path()) + "\n";
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(root + "/tests/abi"))
+        if (entry.path().filename().string().rfind("exported_names", 0) == 0) {
+            std::istringstream lines(ReadFile(entry.path()));
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line[0] != '#')
+                    names.push_back(line);
+        }
+    ASSERT_GT(names.size(), 50u);
+    int functions = 0;
+    for (const std::string &name : names) {
+        // The definition: the name, its parameter list, the opening brace
+        // and the first line of the body.
+        const std::regex definition("^" + name +
+                                    "\\(\\s*(\\w+)\\s*\\*?\\s*(\\w*)[^)]*\\)\\s*\\{\\n([^\\n]*)");
+        std::smatch m;
+        std::string piece; // what m points into
+        bool defined = false;
+        for (std::size_t at = sources.find(name + "("); at != std::string::npos && !defined;
+             at = sources.find(name + "(", at + 1)) {
+            const char before = at == 0 ? ' ' : sources[at - 1];
+            piece = sources.substr(at, 600);
+            defined = !(std::isalnum(static_cast<unsigned char>(before)) || before == '_') &&
+                      std::regex_search(piece, m, definition);
+        }
+        if (!defined)
+            continue; // a variable: a class record, a class pointer, a table
+        ++functions;
+        SCOPED_TRACE(name);
+        const std::string type = m[1], parameter = m[2], first = m[3];
+        if (type != "Widget" && type != "XtAppContext") {
+            EXPECT_EQ(kWithoutContext.count(name), 1u)
+                << name << " takes no widget or context: say in kWithoutContext why it needs none";
+            continue;
+        }
+        EXPECT_EQ(kWithoutContext.count(name), 0u);
+        EXPECT_EQ(first, "    vok::AppLock lock(" + parameter + ");")
+            << name << " does not take the application lock of " << parameter << " first";
+    }
+    EXPECT_GT(functions, 50);
+}
 
 } // namespace
