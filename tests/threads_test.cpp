@@ -294,7 +294,7 @@ private:
 
     void Round(int round) {
         const std::string geometry =
-            "+" + std::to_string(40 + 620 * index_) + "+" + std::to_string(40 + 10 * round);
+            "+" + std::to_string(40 + 620 * (index_ % 2)) + "+" + std::to_string(40 + 10 * round);
         shell_ = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, dpy_,
                                     XtNgeometry, geometry.c_str(), nullptr);
         rc_ = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, shell_, nullptr);
@@ -469,6 +469,17 @@ protected:
 
 TEST_F(Threads, TwoApplicationContextsOnTwoThreads) {
     const int rounds = Rounds();
+    // One round alone first, on a context of the main thread's.  Motif
+    // grows a few process-wide caches of its own at their first use without
+    // a lock (its Xft colours among them, reallocated as a new pixel is
+    // drawn): races of Motif's that no lock of ours can prevent, and that
+    // ThreadSanitizer sees only as a realloc in XtRealloc, which no
+    // suppression can name without hiding ours.  Once they hold what the
+    // rounds draw, they stay as they are.
+    {
+        std::barrier<> alone(1);
+        Side(2, Server()).Run(alone, 1);
+    }
     std::barrier<> together(2);
     std::array<Side, 2> sides{Side(0, Server()), Side(1, Server())};
     std::thread first([&] { sides[0].Run(together, rounds); });
