@@ -270,8 +270,7 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
         // Xt compiles the table in place at its first use, under the
         // application lock alone.
         ProcessLock process;
-        XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args,
-                                  num_args);
+        XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
     }
 
     cb.motif_mode = f.type != kUnset || f.mode != kUnset;

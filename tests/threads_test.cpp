@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CanvusTest.h"
+#include "ComboTest.h"
 #include "VokTest.h"
 #include "Xvfb.h"
 
@@ -94,9 +96,9 @@ String fallback_resources[] = {
     nullptr,
 };
 
-const std::vector<std::string> kCountries = {"Ghana", "Germany", "Gabon", "Georgia", "France",
-                                             "Finland", "Estonia", "Egypt", "Denmark",
-                                             "Chile", "Canada", "Brazil", "Austria"};
+const std::vector<std::string> kCountries = {"Ghana",   "Germany", "Gabon",  "Georgia", "France",
+                                             "Finland", "Estonia", "Egypt",  "Denmark", "Chile",
+                                             "Canada",  "Brazil",  "Austria"};
 
 std::vector<std::string> Sorted(std::vector<std::string> texts) {
     std::sort(texts.begin(), texts.end());
@@ -252,20 +254,16 @@ private:
         Pump();
     }
 
-    Widget MakeBox(const char *name, std::vector<Arg> args) {
-        Widget box = name[0] == 'x'
-                         ? XmCreateComboBox(rc_, const_cast<String>(name), args.data(),
-                                            static_cast<Cardinal>(args.size()))
-                         : VokCreateComboBox(rc_, const_cast<String>(name), args.data(),
-                                             static_cast<Cardinal>(args.size()));
+    // A managed combo box, made by XmCreateComboBox when its name starts
+    // with "xm", by VokCreateComboBox otherwise.
+    Widget MakeBox(const char *name, const voktest::Resources &resources) {
+        if (std::string(name).rfind("xm", 0) == 0)
+            return combotest::Create(rc_, resources, name);
+        std::vector<Arg> args = voktest::ArgsOf(resources);
+        Widget box = VokCreateComboBox(rc_, const_cast<String>(name), args.data(),
+                                       static_cast<Cardinal>(args.size()));
         XtManageChild(box);
         return box;
-    }
-
-    static Arg A(const char *name, XtArgVal value) {
-        Arg a;
-        XtSetArg(a, const_cast<String>(name), value);
-        return a;
     }
 
     // Both threads at once and without waiting: boxes made in the shown
@@ -275,8 +273,8 @@ private:
     void Burst() {
         together_->arrive_and_wait();
         for (int i = 0; i < 8; ++i) {
-            Widget box = MakeBox(i % 2 ? "burst" : "xburst",
-                                 {A(XmNeditable, True), A(XmNsorted, True)});
+            Widget box =
+                MakeBox(i % 2 ? "burst" : "xmburst", {{XmNeditable, True}, {XmNsorted, True}});
             for (const std::string &text : kCountries) {
                 XmStr item(text);
                 VokComboBoxAddItem(box, item, 0);
@@ -295,21 +293,20 @@ private:
     void Round(int round) {
         const std::string geometry =
             "+" + std::to_string(40 + 620 * (index_ % 2)) + "+" + std::to_string(40 + 10 * round);
-        shell_ = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, dpy_,
-                                    XtNgeometry, geometry.c_str(), nullptr);
+        shell_ = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, dpy_, XtNgeometry,
+                                    geometry.c_str(), nullptr);
         rc_ = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, shell_, nullptr);
 
         // Sorted insertion, one item at a time (the texts kept for it).
-        Widget editable = MakeBox("editable", {A(XmNeditable, True), A(XmNsorted, True)});
+        Widget editable = MakeBox("editable", {{XmNeditable, True}, {XmNsorted, True}});
         // The type-ahead of a read-only box, long enough to build a prefix.
-        Widget readonly = MakeBox("readonly", {A(XmNtypeAheadInterval, 5000)});
-        Widget statik =
-            MakeBox("static", {A(XmNstaticList, True), A(XmNeditable, True), A(XmNvisibleItemCount, 4)});
+        Widget readonly = MakeBox("readonly", {{XmNtypeAheadInterval, 5000}});
+        Widget statik = MakeBox(
+            "static", {{XmNstaticList, True}, {XmNeditable, True}, {XmNvisibleItemCount, 4}});
         // Motif's combo box resources (the box made by XmCreateComboBox).
-        Widget motif = MakeBox("xm", {A(XmNcomboBoxType, XmDROP_DOWN_LIST)});
-        Widget canvus = XtVaCreateManagedWidget("canvus", canvusWidgetClass, rc_, XmNwidth, 60,
-                                                XmNheight, 20, XmNhighlightOnEnter, True,
-                                                nullptr);
+        Widget motif = MakeBox("xm", {{XmNcomboBoxType, XmDROP_DOWN_LIST}});
+        Widget canvus =
+            canvustest::Create(rc_, {{XmNwidth, 60}, {XmNheight, 20}, {XmNhighlightOnEnter, True}});
 
         for (const std::string &text : kCountries) {
             XmStr item(text);
@@ -511,8 +508,8 @@ private:
         int argc = 1;
         char arg0[] = "vokthreads";
         char *argv[] = {arg0, nullptr};
-        Display *dpy = XtOpenDisplay(app_, Server().c_str(), "vokthreads", "VokThreads", nullptr,
-                                     0, &argc, argv);
+        Display *dpy = XtOpenDisplay(app_, Server().c_str(), "vokthreads", "VokThreads", nullptr, 0,
+                                     &argc, argv);
         if (dpy == nullptr) {
             std::fprintf(stderr, "threads_test: cannot open %s\n", Server().c_str());
             std::abort();
@@ -520,15 +517,9 @@ private:
         shell_ = XtVaAppCreateShell("top", "Top", applicationShellWidgetClass, dpy, XtNgeometry,
                                     "+300+500", nullptr);
         rc_ = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, shell_, nullptr);
-        Arg args[2];
-        XtSetArg(args[0], XmNeditable, True);
-        XtSetArg(args[1], XmNsorted, True);
-        editable_ = XmCreateComboBox(rc_, const_cast<String>("editable"), args, 2);
-        XtManageChild(editable_);
-        readonly_ = XmCreateComboBox(rc_, const_cast<String>("readonly"), nullptr, 0);
-        XtManageChild(readonly_);
-        XtVaCreateManagedWidget("canvus", canvusWidgetClass, rc_, XmNwidth, 60, XmNheight, 20,
-                                XmNhighlightOnEnter, True, nullptr);
+        editable_ = combotest::Create(rc_, {{XmNeditable, True}, {XmNsorted, True}}, "editable");
+        readonly_ = combotest::Create(rc_, {}, "readonly");
+        canvustest::Create(rc_, {{XmNwidth, 60}, {XmNheight, 20}, {XmNhighlightOnEnter, True}});
         XtRealizeWidget(shell_);
         // A tick, so that the loop sees the end.
         XtAppAddTimeOut(app_, 10, Tick, this);
@@ -613,7 +604,7 @@ private:
             EXPECT_EQ(VokComboBoxGetSelectedPos(editable_), SortedPos("Chile"));
             VokComboBoxSelectPos(readonly_, 3, True);
             EXPECT_EQ(StringOf(readonly_), kCountries[2]); // in the order added
-            VokComboBoxHideList(readonly_); // pops the list up
+            VokComboBoxHideList(readonly_);                // pops the list up
             EXPECT_TRUE(Eventually([&] { return Viewable(popup); }));
             VokComboBoxShowList(readonly_);
             EXPECT_TRUE(Eventually([&] { return !Viewable(popup); }));
