@@ -257,6 +257,9 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
     if (cb.static_list || show == cb.list_visible)
         return true;
     cb.list_visible = show;
+    // The shell calls its popup and popdown callbacks, which an application
+    // may have registered too.
+    Liveness life(w);
     if (show) {
         // Placed, not restacked: XtPopup maps the shell raised, above every
         // window, so a restack just above the frame now would be undone
@@ -273,11 +276,15 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
+        if (!life.Alive())
+            return false;
         SetArrowDirection(cb, XmARROW_UP);
         Observe(w, VokObservedListShown, event);
         return true;
     }
     XtPopdown(cb.popup_shell);
+    if (!life.Alive())
+        return false;
     SetArrowDirection(cb, XmARROW_DOWN);
     Observe(w, VokObservedListHidden, event);
     return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);
