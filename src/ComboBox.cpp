@@ -12,13 +12,11 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
-#include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -123,6 +121,41 @@ void WarnArgument(Widget w, const char *function, const char *what) {
                         nullptr, nullptr);
 }
 
+namespace {
+
+// What each application context was given once, by OncePerContext bits.
+// Xt keeps every action table it is given, the same one again too, so
+// registering at every creation would grow the context by a table per
+// combo box ever made.  Under the process lock.
+std::unordered_map<XtAppContext, unsigned> &ContextsGiven() {
+    static auto *contexts = new std::unordered_map<XtAppContext, unsigned>;
+    return *contexts;
+}
+
+void ForgetContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetContext", [&] {
+        ProcessLock process;
+        ContextsGiven().erase(static_cast<XtAppContext>(client_data));
+    });
+}
+
+} // namespace
+
+bool FirstInContext(Widget w, OncePerContext what) {
+    const XtAppContext app = XtWidgetToApplicationContext(w);
+    const auto bit = static_cast<unsigned>(what);
+    ProcessLock process;
+    const auto [entry, added] = ContextsGiven().try_emplace(app, 0u);
+    // Forgotten when the display closes (its hook object goes), before the
+    // context itself can go and its address be given to a new one.
+    if (added)
+        XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
+    if ((entry->second & bit) != 0)
+        return false;
+    entry->second |= bit;
+    return true;
+}
+
 bool IsComboBox(Widget w, const char *function) {
     if (w == nullptr) {
         WarnArgument(w, function, "the widget is NULL");
@@ -179,37 +212,9 @@ XtActionsRec actions[] = {
     {ActionName, CBoxManager},
 };
 
-// The application contexts the action is registered in.  Xt keeps every
-// table it is given, the same one again too, so registering at every
-// creation would grow the context by a table per combo box ever made.  A
-// context is forgotten when its first display closes (the display's hook
-// object goes), before the context itself can go and its address be given
-// to a new one; a later creation registers the action again.  Under the
-// process lock.
-std::vector<XtAppContext> &ActionContexts() {
-    static auto *contexts = new std::vector<XtAppContext>;
-    return *contexts;
-}
-
-void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
-    Guard("ForgetActionContext", [&] {
-        ProcessLock process;
-        auto &contexts = ActionContexts();
-        contexts.erase(std::remove(contexts.begin(), contexts.end(),
-                                   static_cast<XtAppContext>(client_data)),
-                       contexts.end());
-    });
-}
-
 void RegisterActions(Widget w) {
-    XtAppContext app = XtWidgetToApplicationContext(w);
-    ProcessLock process;
-    auto &contexts = ActionContexts();
-    if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
-        return;
-    XtAppAddActions(app, actions, XtNumber(actions));
-    contexts.push_back(app);
-    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetActionContext, app);
+    if (FirstInContext(w, OncePerContext::Actions))
+        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
 }
 
 #define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)

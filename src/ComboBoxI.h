@@ -125,6 +125,15 @@ Widget LiveComboBox(XtPointer handle);
 // The same while its record lasts (until its destroy method), being
 // destroyed or not.
 Widget ComboBoxRecord(XtPointer handle);
+// What an application context is given once: true the first time a widget
+// of w's context asks for it, and again once the display of the widget that
+// first asked for anything has closed (the context may be gone then, and
+// its address given to a new one).
+enum class OncePerContext : unsigned {
+    Actions = 1, // the combo box's action (ComboBox.cpp)
+    Bridge = 2,  // the accessibility bridge's initialization (BridgeLoader.cpp)
+};
+bool FirstInContext(Widget w, OncePerContext what);
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.
