@@ -102,6 +102,7 @@ Widget LiveComboBox(XtPointer handle) {
 }
 
 Widget ComboBoxRecord(XtPointer handle) {
+    ProcessLock process;
     auto &boxes = LiveBoxes();
     auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
     return found == boxes.end() ? nullptr : found->second;
