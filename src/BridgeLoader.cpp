@@ -34,7 +34,7 @@ constexpr char kEntry[] = "VokA11yInitialize";
 using Initializer = void (*)(XtAppContext);
 
 enum class Decision { Undecided, Off, On };
-Decision decision = Decision::Undecided; // under XtProcessLock
+Decision decision = Decision::Undecided; // under the process lock
 Initializer initializer = nullptr;       // set with Decision::On
 
 bool Equals(const char *name, const char *value) {
