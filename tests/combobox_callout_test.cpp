@@ -367,6 +367,12 @@ TEST_F(CallOutsTable, OutsideDispatch) {
          [](CallOuts &t, Widget w) {
              static_cast<CallOutsTable &>(t).FromTimer([w] { VokComboBoxHideList(w); });
          }},
+        {"made insensitive: the text field's losing-focus callback", XmNlosingFocusCallback,
+         kEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] { XtVaSetValues(w, XmNsensitive, False, nullptr); });
+         },
+         1, Text},
         // The application's own callbacks on the drop-down list's shell run
         // inside its popping up and down.
         {"show the list: the shell's popup callback", XtNpopupCallback, kEditable, false,
@@ -567,6 +573,17 @@ TEST_F(CallOutsTable, InsideDispatch) {
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down, Mod1Mask); }},
         {"F1 asks for help", kHelp, kEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_F1); }},
+        // The text field that has the focus loses it as the box is made
+        // insensitive.
+        {"made insensitive by a callback: the text field's losing-focus callback",
+         XmNlosingFocusCallback, kEditable, true,
+         [](CallOuts &t, Widget w) {
+             XtAddCallback(
+                 w, XmNhelpCallback,
+                 [](Widget box, XtPointer, XtPointer) { XtSetSensitive(box, False); }, nullptr);
+             static_cast<CallOutsTable &>(t).Key(XK_F1);
+         },
+         1, Text},
         {"Return in a box written for Motif's: the hide", kDropDown, kMotifEditable, true,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }, 2},
         {"arrow click: a focus callback", XmNfocusCallback, kEditable, false,
