@@ -183,12 +183,9 @@ namespace {
 
 // Sizes and places the shown list's shell below the text field (above it
 // when the monitor has no room below), for the combo box at `box` on the
-// root.  False when there is nothing to place.
-bool PlaceDropDownShell(Widget w, const RootArea &box) {
+// root.
+void PlaceDropDownShell(Widget w, const RootArea &box) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list)
-        return false;
-
     // The left end of the row just below the combo box, on the root window.
     const int rx = box.x, ry = box.y + box.height;
     CheckDropDownOffset(w);
@@ -227,15 +224,16 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
-    return true;
 }
 
 } // namespace
 
 void DoDropDownLayout(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list || !PlaceDropDownShell(w, RootAreaOf(w)) ||
-        !XtIsRealized(w))
+    if (!cb.list_visible || cb.static_list)
+        return;
+    PlaceDropDownShell(w, RootAreaOf(w));
+    if (!XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
