@@ -323,6 +323,10 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Where the list holds the string that stood at pos before a call-out (the
+// string itself, not an equal one): pos while it still does there, else its
+// first position, 0 when the list no longer holds it.
+int PositionNow(Widget list, XmString item, int pos);
 // Deletes the item at pos, 1 to the list's count, also from a list holding
 // a NULL item (which XmListDeletePos would drop too, leaving a string twice
 // in the list's table).

@@ -865,6 +865,18 @@ TEST_F(ListEdits, CallbacksThatEditTheList) {
              EXPECT_EQ(ops.front(), XmOP_INIT);
              EXPECT_EQ(ops.back(), XmOP_DONE);
          }},
+        // A program's selection with notification is shown after the
+        // callbacks, where the list has the item then.
+        {"select with notify: the selection callback deletes an item before it",
+         {{XmNeditable, True}, {XmNstaticList, True}}, kSelection, 1, false,
+         [](Widget w) { VokComboBoxDeletePos(w, 1); },
+         [](CallOutsTable &, Widget w) { VokComboBoxSelectPos(w, 3, True); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"banana", "cherry", "damson"}));
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{"cherry"});
+             EXPECT_EQ(TextOf(w), "cherry");
+             EXPECT_EQ(Selected(w), std::vector<int>{2});
+         }},
         // The application's own callback on the text field.
         {"Down key: the text field's callback empties the list", kEditable, kValueChanged, 1,
          true, DeleteAll,
