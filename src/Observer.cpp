@@ -184,13 +184,15 @@ void Motion(Widget w, XtPointer call_data) noexcept {
 }
 
 void Items(Widget w, VokObservedChange change, int position, int count) noexcept {
-    if (change == VokObservedItemsChanged && position > 0) {
-        // The list replaces nothing past its end.
-        const int left = ItemCount(Part(w).list_ctrl) - position + 1;
+    // Position 0 with no count: any item may have changed.
+    const bool any = change == VokObservedItemsChanged && position == 0 && count == 0;
+    if (change == VokObservedItemsChanged && !any) {
+        // The list replaces nothing before its first item or past its last.
+        const int left = position >= 1 ? ItemCount(Part(w).list_ctrl) - position + 1 : 0;
         if (count > left)
             count = left;
     }
-    if (count > 0 || (change == VokObservedItemsChanged && position == 0))
+    if (count > 0 || any)
         Tell(w, change, nullptr, position, count);
     Selection(w, nullptr);
 }
