@@ -535,6 +535,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
             LiveBoxes().emplace(last_handle, w);
         }
         cb.own_change = nullptr;
+        ObservableMade(w);
         InitAccessible(w);
         cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
@@ -625,7 +626,9 @@ void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
         XtPointer handle = Handle(w);
-        DestroyAccessible(w); // reports the destruction unless the text field did
+        ObserveDestroy(w); // unless the text field's destroy callback did
+        ObservableGone(w);
+        DestroyAccessible(w);
         if (LifeToken *token = TokenOf(w)) {
             ProcessLock process;
             LiveBoxes().erase(token->handle);

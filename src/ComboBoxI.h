@@ -9,7 +9,8 @@
 //                                                      take part)
 //   realize           Realize          ComboBox.cpp   (Observer.cpp's ObserveRealize,
 //                                                      which may load the bridge)
-//   destroy           Destroy          ComboBox.cpp   (Accessible.cpp's DestroyAccessible)
+//   destroy           Destroy          ComboBox.cpp   (Observer.cpp's ObserveDestroy,
+//                                                      Accessible.cpp's DestroyAccessible)
 //   resize            Resize           Geometry.cpp
 //   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources and
 //                                                      Accessible.cpp's SetAccessible too)
