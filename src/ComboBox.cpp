@@ -146,11 +146,16 @@ bool FirstInContext(Widget w, OncePerContext what) {
     const XtAppContext app = XtWidgetToApplicationContext(w);
     const auto bit = static_cast<unsigned>(what);
     ProcessLock process;
-    const auto [entry, added] = ContextsGiven().try_emplace(app, 0u);
-    // Forgotten when the display closes (its hook object goes), before the
-    // context itself can go and its address be given to a new one.
-    if (added)
+    auto &contexts = ContextsGiven();
+    auto entry = contexts.find(app);
+    if (entry == contexts.end()) {
+        // (emplace, not try_emplace: that one would export the standard
+        // library's std::piecewise_construct from libVok.)
+        entry = contexts.emplace(app, 0u).first;
+        // Forgotten when the display closes (its hook object goes), before
+        // the context itself can go and its address be given to a new one.
         XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
+    }
     if ((entry->second & bit) != 0)
         return false;
     entry->second |= bit;
