@@ -48,7 +48,8 @@ public:
 private:
     // Called by Xlib in the thread whose display had the error: another
     // thread's trap may be the one that lives.  The application's handler
-    // is called without the lock.
+    // is called outside the look-up's lock; on a thread whose own trap is
+    // open, that trap still holds the (recursive) process lock.
     static int Handler(Display *dpy, XErrorEvent *error) {
         XErrorHandler application = nullptr;
         {

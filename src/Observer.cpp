@@ -246,27 +246,30 @@ void EditDestroyCallback(Widget text, XtPointer, XtPointer) {
 extern "C" {
 
 void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
-    std::map<std::uint64_t, Widget> realized; // in the order they were made
-    {
-        vok::ProcessLock process;
-        const bool same = observer == vok::observer_proc && client_data == vok::observer_data;
-        vok::observer_proc = observer;
-        vok::observer_data = client_data;
-        vok::installed_observer.store(observer, std::memory_order_relaxed);
-        if (!same && observer != nullptr) {
-            ++vok::installs;
-            for (const auto &[w, record] : vok::Records())
-                if (XtIsRealized(w) && !w->core.being_destroyed)
-                    realized.emplace(record.number, w);
+    // Gathering the realized widgets allocates: nothing may throw into C.
+    vok::Guard("VokSetObserver", [&] {
+        std::map<std::uint64_t, Widget> realized; // in the order they were made
+        {
+            vok::ProcessLock process;
+            const bool same = observer == vok::observer_proc && client_data == vok::observer_data;
+            vok::observer_proc = observer;
+            vok::observer_data = client_data;
+            vok::installed_observer.store(observer, std::memory_order_relaxed);
+            if (!same && observer != nullptr) {
+                ++vok::installs;
+                for (const auto &[w, record] : vok::Records())
+                    if (XtIsRealized(w) && !w->core.being_destroyed)
+                        realized.emplace(record.number, w);
+            }
         }
-    }
-    // The new observer hears of the widgets on the screen, in the order
-    // they were made, each against the state it has now.
-    for (const auto &[number, w] : realized) {
-        if (XtIsSubclass(w, vokComboBoxWidgetClass))
-            vok::Prime(w);
-        vok::Tell(w, VokObservedRealize, nullptr, 0, 0);
-    }
+        // The new observer hears of the widgets on the screen, in the order
+        // they were made, each against the state it has now.
+        for (const auto &[number, w] : realized) {
+            if (XtIsSubclass(w, vokComboBoxWidgetClass))
+                vok::Prime(w);
+            vok::Tell(w, VokObservedRealize, nullptr, 0, 0);
+        }
+    });
 }
 
 } // extern "C"
