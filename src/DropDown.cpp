@@ -33,6 +33,8 @@ public:
         outer_ = current_;
         current_ = this;
         previous_ = XSetErrorHandler(Handler);
+        if (!outer_ && previous_ != Handler)
+            application_ = previous_;
     }
     ~XErrorTrap() {
         // Every error of our requests is in before the handler goes.
@@ -44,17 +46,27 @@ public:
     XErrorTrap &operator=(const XErrorTrap &) = delete;
 
 private:
+    // Called by Xlib in the thread whose display had the error: another
+    // thread's trap may be the one that lives.  The application's handler
+    // is called outside the look-up's lock; on a thread whose own trap is
+    // open, that trap still holds the (recursive) process lock.
     static int Handler(Display *dpy, XErrorEvent *error) {
-        for (XErrorTrap *trap = current_; trap; trap = trap->outer_) {
-            if (dpy == trap->dpy_ && error->serial >= trap->first_)
-                return 0; // ours: swallowed
-            if (!trap->outer_ && trap->previous_)
-                return trap->previous_(dpy, error);
+        XErrorHandler application = nullptr;
+        {
+            ProcessLock process;
+            for (XErrorTrap *trap = current_; trap; trap = trap->outer_)
+                if (dpy == trap->dpy_ && error->serial >= trap->first_)
+                    return 0; // ours: swallowed
+            application = application_;
         }
-        return 0;
+        return application ? application(dpy, error) : 0;
     }
 
+    // The handler and the traps are the process's: one thread's span at a
+    // time, held from before the first member to after the last.
+    ProcessLock process_;
     static inline XErrorTrap *current_ = nullptr;
+    static inline XErrorHandler application_ = nullptr; // the handler before the outermost trap
     Display *dpy_;
     unsigned long first_ = 0;
     XErrorTrap *outer_ = nullptr;
@@ -172,12 +184,9 @@ namespace {
 
 // Sizes and places the shown list's shell below the text field (above it
 // when the monitor has no room below), for the combo box at `box` on the
-// root.  False when there is nothing to place.
-bool PlaceDropDownShell(Widget w, const RootArea &box) {
+// root.
+void PlaceDropDownShell(Widget w, const RootArea &box) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list)
-        return false;
-
     // The left end of the row just below the combo box, on the root window.
     const int rx = box.x, ry = box.y + box.height;
     CheckDropDownOffset(w);
@@ -216,15 +225,16 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
-    return true;
 }
 
 } // namespace
 
 void DoDropDownLayout(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list || !PlaceDropDownShell(w, RootAreaOf(w)) ||
-        !XtIsRealized(w))
+    if (!cb.list_visible || cb.static_list)
+        return;
+    PlaceDropDownShell(w, RootAreaOf(w));
+    if (!XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
@@ -246,6 +256,9 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
     if (cb.static_list || show == cb.list_visible)
         return true;
     cb.list_visible = show;
+    // The shell calls its popup and popdown callbacks, which an application
+    // may have registered too.
+    Liveness life(w);
     if (show) {
         // Placed, not restacked: XtPopup maps the shell raised, above every
         // window, so a restack just above the frame now would be undone
@@ -262,11 +275,15 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
+        if (!life.Alive())
+            return false;
         SetArrowDirection(cb, XmARROW_UP);
         Observe(w, VokObservedListShown, event);
         return true;
     }
     XtPopdown(cb.popup_shell);
+    if (!life.Alive())
+        return false;
     SetArrowDirection(cb, XmARROW_DOWN);
     Observe(w, VokObservedListHidden, event);
     return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);

@@ -124,6 +124,18 @@ bool DeletePosition(Widget w, int position, const char *function) {
 
 } // namespace
 
+int PositionNow(Widget list, XmString item, int pos) {
+    const ListContents now = Contents(list);
+    if (item == nullptr)
+        return 0;
+    if (pos >= 1 && pos <= now.count && now.items[pos - 1] == item)
+        return pos;
+    for (int i = 0; i < now.count; ++i)
+        if (now.items[i] == item)
+            return i + 1;
+    return 0;
+}
+
 void DeleteListPos(Widget list_w, int pos) {
     if (HoldsNullItem(Contents(list_w)))
         XmListDeleteItemsPos(list_w, 1, pos);
@@ -241,6 +253,7 @@ using vok::Part;
 extern "C" {
 
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     if (Part(w).sorted) {
@@ -259,6 +272,7 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -269,6 +283,7 @@ void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position
 }
 
 void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
@@ -276,6 +291,7 @@ void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
@@ -283,6 +299,7 @@ void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, in
 }
 
 void VokComboBoxDeleteItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     const int pos = XmListItemPos(Part(w).list_ctrl, item);
@@ -291,6 +308,7 @@ void VokComboBoxDeleteItem(Widget w, XmString item) {
 }
 
 void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     Widget list = Part(w).list_ctrl;
@@ -302,12 +320,14 @@ void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
 }
 
 void VokComboBoxDeletePos(Widget w, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     vok::DeletePosition(w, position, __func__);
 }
 
 void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // The items behind each deletion move up into position.
@@ -317,6 +337,7 @@ void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
 }
 
 void VokComboBoxDeleteAllItems(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     const int before = vok::ItemCount(Part(w).list_ctrl);
@@ -326,6 +347,7 @@ void VokComboBoxDeleteAllItems(Widget w) {
 }
 
 void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmString *new_items) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, old_items, item_count) ||
         !vok::GoodTable(w, __func__, new_items, item_count))
         return;
@@ -335,6 +357,7 @@ void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmSt
 }
 
 void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -346,6 +369,7 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
 
 void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int item_count,
                                           int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -356,18 +380,21 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
 }
 
 Boolean VokComboBoxItemExists(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return False;
     return XmListItemExists(Part(w).list_ctrl, item);
 }
 
 int VokComboBoxItemPos(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return 0;
     return XmListItemPos(Part(w).list_ctrl, item);
 }
 
 Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int *position_count) {
+    vok::AppLock lock(w);
     if (position_list == nullptr || position_count == nullptr) {
         vok::WarnArgument(w, __func__, "position_list or position_count is NULL");
         return False;
@@ -381,17 +408,30 @@ Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int
 }
 
 void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // With notify the list's callbacks, and the combo box's commit of a
     // program's selection, run inside SetSelectionPos, before the transfer.
     // A position of 0 also when those callbacks destroyed the combo box.
-    const int pos = vok::SetSelectionPos(w, position, notify);
-    if (pos != 0)
-        vok::TransferToEditCtrl(w, pos, False);
+    // They may have changed the list: the item chosen is shown where it
+    // stands then.
+    Widget list = Part(w).list_ctrl;
+    const vok::ListContents before = vok::Contents(list);
+    const XmString chosen =
+        before.count > 0 ? before.items[std::clamp(position, 1, before.count) - 1] : nullptr;
+    int pos = vok::SetSelectionPos(w, position, notify);
+    if (pos == 0)
+        return;
+    if (notify) {
+        if (const int now = vok::PositionNow(list, chosen, pos); now != 0)
+            pos = now;
+    }
+    vok::TransferToEditCtrl(w, pos, False);
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     vok::SelectItem(w, item, notify);

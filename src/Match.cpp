@@ -427,7 +427,9 @@ struct ListCaches {
     SortTexts texts;
 };
 
-// The caches of each list, dropped when the list is destroyed.
+// The caches of each list, dropped when the list is destroyed.  The table
+// and the last list asked for (below) are under the process lock; a list's
+// own caches are used by its context alone, under its application lock.
 std::unordered_map<Widget, std::unique_ptr<ListCaches>> &Caches() {
     static auto *caches = new std::unordered_map<Widget, std::unique_ptr<ListCaches>>;
     return *caches;
@@ -440,6 +442,7 @@ ListCaches *last_caches = nullptr;
 
 void ListDestroyed(Widget list, XtPointer, XtPointer) {
     Guard("ListDestroyed", [&] {
+        ProcessLock process;
         if (list == last_list) {
             last_list = nullptr;
             last_caches = nullptr;
@@ -449,6 +452,7 @@ void ListDestroyed(Widget list, XtPointer, XtPointer) {
 }
 
 ListCaches &CachesOf(Widget list) {
+    ProcessLock process;
     if (list == last_list && last_list != nullptr)
         return *last_caches;
     auto &caches = Caches();
@@ -503,7 +507,9 @@ void SelectOnly(Widget w, Widget list, int pos) {
     // longer name (an item added beside an equal selected one, then another
     // item deleted): XmListDeselectAllItems leaves them marked, and the
     // selection just made names them again.  Each goes by its position,
-    // and the location cursor, which goes with it, comes back.
+    // and the location cursor, which goes with it, comes back.  (Such a
+    // mark on the item at pos itself SetSelectionPos takes off first, so
+    // that multiple selection's toggle selects the item.)
     XtPtr<int> now(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
     std::vector<int> strays;
     for (int i = 0; now && i < count; ++i)

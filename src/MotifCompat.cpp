@@ -266,7 +266,12 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
     // Motif registers the converters of its combo box's types there.
     XtInitializeWidgetClass(xmComboBoxWidgetClass);
     Fetched f{};
-    XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
+    {
+        // Xt compiles the table in place at its first use, under the
+        // application lock alone.
+        ProcessLock process;
+        XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
+    }
 
     cb.motif_mode = f.type != kUnset || f.mode != kUnset;
     if (f.type != kUnset && !ValidType(f.type)) {
@@ -589,6 +594,7 @@ using vok::Part;
 extern "C" {
 
 void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxAddItem, w, item, pos, unique);
     vok::Guard("XmComboBoxAddItem", [&] {
         Widget list = Part(w).list_ctrl;
@@ -609,6 +615,7 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
 }
 
 void XmComboBoxDeletePos(Widget w, int pos) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxDeletePos, w, pos);
     vok::Guard("XmComboBoxDeletePos", [&] {
         Widget list = Part(w).list_ctrl;
@@ -650,6 +657,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
 }
 
 void XmComboBoxSelectItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxSelectItem, w, item);
     vok::Guard("XmComboBoxSelectItem", [&] {
         const int pos = item ? XmListItemPos(Part(w).list_ctrl, item) : 0;
@@ -670,6 +678,7 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
 }
 
 void XmComboBoxSetItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxSetItem, w, item);
     vok::Guard("XmComboBoxSetItem", [&] {
         Widget list = Part(w).list_ctrl;
@@ -683,18 +692,14 @@ void XmComboBoxSetItem(Widget w, XmString item) {
             return;
         // The item becomes the first visible one where the text change's
         // call-out left its string, if the list still holds it.
-        const vok::ListContents now = vok::Contents(list);
-        int shown = pos <= now.count && now.items[pos - 1] == found ? pos : 0;
-        for (int i = 0; shown == 0 && i < now.count; ++i)
-            if (now.items[i] == found)
-                shown = i + 1;
-        if (shown != 0)
+        if (const int shown = vok::PositionNow(list, found, pos); shown != 0)
             XmListSetPos(list, shown);
         Part(w).motif_text_changed = False; // the text is no change to report
     });
 }
 
 void XmComboBoxUpdate(Widget w) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxUpdate, w);
     vok::Guard("XmComboBoxUpdate", [&] {
         // The text field follows a selection made in the list behind the

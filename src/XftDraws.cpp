@@ -58,13 +58,15 @@ const MotifDrawTable &DrawTable() {
 }
 
 // The children whose windows are dropped with them, and whether each may
-// have an entry by now; a child leaves at its destroy.
+// have an entry by now; a child leaves at its destroy.  The process's, read
+// and written under its lock.
 std::unordered_map<Widget, bool> &Children() {
     static auto *children = new std::unordered_map<Widget, bool>;
     return *children;
 }
 
 void MayHaveEntryNow(Widget child) {
+    ProcessLock process;
     auto &children = Children();
     if (auto found = children.find(child); found != children.end())
         found->second = true;
@@ -112,17 +114,22 @@ bool MayHaveEntry(Widget child, bool noted) {
 
 void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
     Guard("DropDrawOnDestroy", [&] {
-        auto &children = Children();
-        const auto found = children.find(child);
-        if (found == children.end())
-            return;
-        const bool noted = found->second;
-        children.erase(found);
-        const MotifDrawTable &table = DrawTable();
+        bool noted = false;
+        {
+            ProcessLock process;
+            auto &children = Children();
+            const auto found = children.find(child);
+            if (found == children.end())
+                return;
+            noted = found->second;
+            children.erase(found);
+        }
         if (!MayHaveEntry(child, noted))
             return;
+        const MotifDrawTable &table = DrawTable();
         Display *display = XtDisplay(child);
         Window window = XtWindow(child);
+        ProcessLock process; // Motif's table is the process's
         // A window that never drew would get an entry here only to lose it
         // again; dropping one that has none would make Motif warn.
         if (void *draw = table.draw_of_window(display, window))
@@ -135,7 +142,10 @@ void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
 void DropMotifDrawWithWidget(Widget child) {
     if (!DrawTable().drop)
         return;
-    Children().emplace(child, false);
+    {
+        ProcessLock process;
+        Children().emplace(child, false);
+    }
     if (!XmIsTextField(child))
         XtAddEventHandler(child, ExposureMask, False, ExposeHandler, nullptr);
     XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, nullptr);

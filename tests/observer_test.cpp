@@ -436,6 +436,19 @@ TEST_F(Observing, ProgramCalls) {
              Free(items);
          },
          {"Changed 4+1"}},
+        {"a replacement from before the list replaces nothing", kEditable, 2,
+         [](Observing &t, Widget w) {
+             WithMotifReplaceLosses(List(w), [&] {
+                 VokComboBoxReplaceItemsPos(w, Items(items, {"fig", "grape"}), 2, 0);
+                 VokComboBoxReplaceItemsPosUnselected(w, items.data(), 2, -1);
+             });
+             Free(items);
+             ASSERT_EQ(Get(List(w), XmNitemCount), 4);
+             EXPECT_EQ(StringText(Item(w, 1)), "apple");
+             EXPECT_EQ(StringText(Item(w, 4)), "damson");
+             t.Warnings(); // XmList's own, if it warns
+         },
+         {}},
         {"the selected item replaced in a read-only box", kReadOnly, 2,
          [](Observing &, Widget w) {
              WithMotifReplaceLosses(List(w), [&] {
@@ -568,6 +581,10 @@ TEST_F(Observing, Canvus) {
 
     // Destroyed with the focus, from a key's dispatch: the focus moves on
     // as it goes, and the Canvus reports nothing more.
+    // The first Canvus is gone, with nothing after its destruction (the
+    // journal above); the new one may be given its address (as
+    // ThreadSanitizer's allocator does).
+    destroyed.clear();
     canvus = XtVaCreateManagedWidget("canvus", canvusWidgetClass, board, XmNy, 50, XmNwidth, 60,
                                      XmNheight, 40, nullptr);
     XtAddEventHandler(canvus, KeyPressMask, False,
