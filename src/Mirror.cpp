@@ -205,23 +205,25 @@ void ForwardArgument(const VokComboBoxPart &cb, const MirroredResourceRec &row,
 // The colour resource name of a primitive, a manager or a scroll bar, read
 // from the widget's record as set-values would compare it (a get-values
 // call costs as much as a set-values call that changes nothing).  False for
-// a name the record does not hold.
+// a name the record does not hold.  Classes are told with XtIsSubclass: the
+// XmIs macros of Motif's private headers write a global of Motif's, which
+// programs with application contexts on several threads share.
 bool RecordColor(Widget w, const char *name, Pixel *pixel) {
     if (std::strcmp(name, XtNbackground) == 0) {
         *pixel = w->core.background_pixel;
         return true;
     }
     if (std::strcmp(name, XmNtroughColor) == 0) {
-        if (!XmIsScrollBar(w))
+        if (!XtIsSubclass(w, xmScrollBarWidgetClass))
             return false;
         *pixel = reinterpret_cast<XmScrollBarWidget>(w)->scrollBar.trough_color;
         return true;
     }
     Pixel foreground = 0, top = 0, bottom = 0;
-    if (XmIsPrimitive(w)) {
+    if (XtIsSubclass(w, xmPrimitiveWidgetClass)) {
         const XmPrimitivePart &p = reinterpret_cast<XmPrimitiveWidget>(w)->primitive;
         foreground = p.foreground, top = p.top_shadow_color, bottom = p.bottom_shadow_color;
-    } else if (XmIsManager(w)) {
+    } else if (XtIsSubclass(w, xmManagerWidgetClass)) {
         const XmManagerPart &m = reinterpret_cast<XmManagerWidget>(w)->manager;
         foreground = m.foreground, top = m.top_shadow_color, bottom = m.bottom_shadow_color;
     } else {

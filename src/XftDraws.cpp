@@ -104,12 +104,13 @@ void ExposeHandler(Widget child, XtPointer, XEvent *event, Boolean *) {
 // with an Xft font; a label that was exposed; a list that was exposed or
 // resized while realized (MotifMayHaveDraw) or holds items (a realized list
 // draws the items it is given).
+// (XtIsSubclass, not Motif's XmIs macros, which write a global of Motif's.)
 bool MayHaveEntry(Widget child, bool noted) {
     if (!XtIsRealized(child))
         return false;
-    if (XmIsTextField(child))
+    if (XtIsSubclass(child, xmTextFieldWidgetClass))
         return DrawsWithXft(child);
-    return noted || (XmIsList(child) && ItemCount(child) > 0);
+    return noted || (XtIsSubclass(child, xmListWidgetClass) && ItemCount(child) > 0);
 }
 
 void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
@@ -146,7 +147,7 @@ void DropMotifDrawWithWidget(Widget child) {
         ProcessLock process;
         Children().emplace(child, false);
     }
-    if (!XmIsTextField(child))
+    if (!XtIsSubclass(child, xmTextFieldWidgetClass))
         XtAddEventHandler(child, ExposureMask, False, ExposeHandler, nullptr);
     XtAddCallback(child, XmNdestroyCallback, DropDrawOnDestroy, nullptr);
 }
