@@ -455,28 +455,30 @@ void CreatePopupShell(Widget w) {
     // colours are allocated.
     Visual *visual = nullptr;
     XtVaGetValues(NearestShell(w), XtNvisual, &visual, nullptr);
-    // No geometry: the shell is the combo box's to size and place, and a
-    // loose geometry entry in the resource database reaches every shell (one
-    // of no size would end the application when the shell is realized).
+    // No geometry and no size: the shell is the combo box's to size and
+    // place (it takes the list's size when it is realized, CreateList), and
+    // a loose geometry entry in the resource database reaches every shell
+    // (one of no size would end the application when the shell is realized).
     cb.popup_shell = XtVaCreatePopupShell("combobox_shell", overrideShellWidgetClass,
                                           w, XtNvisual, visual, XtNdepth, w->core.depth,
-                                          XtNcolormap, w->core.colormap, XtNwidth, 1,
-                                          XtNheight, 1, XtNborderWidth, 0,
+                                          XtNcolormap, w->core.colormap, XtNwidth, 0,
+                                          XtNheight, 0, XtNborderWidth, 0,
                                           XtNallowShellResize, True, XtNgeometry,
                                           static_cast<String>(nullptr), nullptr);
-    XtRealizeWidget(cb.popup_shell);
-    SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
     XtAddEventHandler(cb.popup_shell, EnterWindowMask | LeaveWindowMask, False,
                       OverrideShellCallback, Handle(w));
 }
 
 void CreateList(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    Arg args[6];
+    Arg args[7];
     Cardinal n = 0;
     XtSetArg(args[n], XmNselectionPolicy, cb.selection_policy); ++n;
     if (!cb.static_list) {
         XtSetArg(args[n], XmNhighlightThickness, 0); ++n;
+        // Neither the drop-down list nor its scrolled window (which takes
+        // the arguments as well) takes part in traversal.
+        XtSetArg(args[n], XmNtraversalOn, False); ++n;
     }
     XtSetArg(args[n], XmNlistSizePolicy, cb.list_size_policy); ++n;
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, cb.scroll_bar_display_policy); ++n;
@@ -489,15 +491,21 @@ void CreateList(Widget w) {
     // Motif's list has its scroll bar right beside it.
     if (cb.motif_layout)
         XtVaSetValues(scrolled, XmNspacing, 0, nullptr);
-    if (!cb.static_list) {
-        XtVaSetValues(list, XmNtraversalOn, False, nullptr);
-        XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
-    } else if (!cb.editable) {
+    if (cb.static_list && !cb.editable) {
         // A read-only combo box is driven from its text field alone.
         XtVaSetValues(scrolled, XmNtraversalOn, False, nullptr);
         XmRemoveTabGroup(list);
     }
     XtManageChild(list);
+    if (!cb.static_list) {
+        // Ready to pop up from the start: realized once the list is made,
+        // when the shell's deferred layout gives it the list's size.  (Laid
+        // out in a realized shell, the scrolled window would ask for its
+        // width and its height in turn, and the shell then follow the two
+        // sizes the server reports back, the first one stale.)
+        XtRealizeWidget(cb.popup_shell);
+        SetComboPopupWindowType(cb.popup_shell); // before the first map, which compositors watch
+    }
 
     XtPointer handle = Handle(w);
     XtAddCallback(list, XmNsingleSelectionCallback, ListSelectionCallback, handle);

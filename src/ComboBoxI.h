@@ -283,14 +283,13 @@ struct Char {
 // Reads the character at the start of text, never past length bytes;
 // returns the number of bytes it takes (1 for a byte), 0 when length is 0.
 std::size_t ReadChar(const char *text, std::size_t length, Char *out);
-// Whether the character c of an item's text is the typed one in either
-// case, by the locale's case mapping.
-struct Letter {
-    explicit Letter(Char typed);
-    bool Matches(Char c) const { return c.byte == byte && (c.value == lower || c.value == upper); }
-    unsigned int lower, upper;
-    bool byte;
-};
+// The case fold of a character: the lower case of its upper case, by the
+// locale's case mapping (towupper and towlower; toupper and tolower for a
+// byte).  Characters that the mapping takes into one another get one key,
+// also those whose own round trip leaves them: k, K and the Kelvin sign
+// fold to k; ẞ and ß to ß; Ǆ, ǅ and ǆ to ǆ; İ, I, i and ı to i, but in a
+// Turkic locale İ and i to i and I and ı to ı.  A byte folds to a byte.
+Char FoldCase(Char c);
 
 // Mirror.cpp
 // Bits of the colour mask of UpdateColors.
@@ -371,6 +370,9 @@ void SetComboPopupWindowType(Widget shell);
 // Takes child's window out of Motif's table of Xft drawing state when child
 // is destroyed (Motif itself never does).
 void DropMotifDrawWithWidget(Widget child);
+// Called at each resize of the list: a realized list's resize enters its
+// window in Motif's table.
+void MotifMayHaveDraw(Widget list);
 
 // Match.cpp
 // The first position (1-based) of the list's items whose text in the default
@@ -380,16 +382,17 @@ void DropMotifDrawWithWidget(Widget child);
 int FirstMatchPos(Widget list, XmStringTable items, int count, const char *text);
 // The texts of the list's items by position as the match above keeps them
 // (built when the list holds another number of items), and the first
-// character of each in the current locale, {0, false} for an item without
-// text or with an empty one.  A kept text belongs to a position only while
-// the list's string there is still the one kept (items): the cache holds a
-// reference on each, so no other string can have its address.  Valid until
+// character of each in the current locale, case-folded (FoldCase), {0,
+// false} for an item without text or with an empty one.  A kept text
+// belongs to a position only while the list's string there is still the
+// one kept (items): the cache holds a reference on each, so no other string
+// can have its address.  Valid until
 // the next call on the list.  False when the list holds a string that
 // cannot be kept (or no items): then every item's text must be converted.
 struct ItemTexts {
     const std::vector<XmString> *items;            // the strings the texts are of
     const std::vector<const std::string *> *texts; // null entries: no text
-    const std::vector<Char> *firsts;
+    const std::vector<Char> *firsts;               // folded
 };
 bool KeptItemTexts(Widget list, XmStringTable items, int count, ItemTexts *out);
 // The same answer by converting every item's text, first to last.

@@ -129,14 +129,14 @@ public:
     }
     int count() const { return count_; }
 
-    // The first character of the item's text; {0, false} for an item
-    // without text or with an empty one.
+    // The first character of the item's text, case-folded; {0, false}
+    // for an item without text or with an empty one.
     Char First(int pos) {
         if (Kept(pos))
             return (*texts_.firsts)[static_cast<std::size_t>(pos - 1)];
         Char c{0, false};
-        if (const std::string *text = Text(pos))
-            ReadChar(text->data(), text->size(), &c);
+        if (const std::string *text = Text(pos); text && ReadChar(text->data(), text->size(), &c))
+            c = FoldCase(c);
         return c;
     }
     // The item's text, null when it has none in the default character set.
@@ -167,6 +167,8 @@ private:
     bool has_converted_ = false;
 };
 
+bool Same(Char a, Char b) { return a.value == b.value && a.byte == b.byte; }
+
 // The first position, going round the list from `from` (itself included)
 // and wrapping, whose item passes the test; 0 when none does.
 template <typename Test>
@@ -180,26 +182,27 @@ int FindFrom(int count, int from, Test &&test) {
 // The first-letter search: the next item after the selected one (wrapping
 // round, the selected item itself only when it is the only one; from the
 // first item when nothing is selected) whose text starts with the
-// character, in either case.
+// character, in either case (the same case fold).
 int FirstLetterPos(Items &items, int selected, Char typed) {
     const int count = items.count();
     // A typed NUL is no first character: empty texts read as {0, false}.
     if (count <= 0 || (typed.value == 0 && !typed.byte))
         return 0;
-    const Letter letter(typed);
+    const Char key = FoldCase(typed);
     const int from = selected == 0 || selected >= count ? 1 : selected + 1;
     return FindFrom(count, from, [&](int i) {
-        return (i != selected || count == 1) && letter.Matches(items.First(i));
+        return (i != selected || count == 1) && Same(items.First(i), key);
     });
 }
 
-// Whether text starts with the characters of prefix, each in either case.
-bool StartsWith(const std::string &text, const std::vector<Char> &prefix) {
+// Whether text starts with the characters of the folded prefix, each in
+// either case.
+bool StartsWith(const std::string &text, const std::vector<Char> &folded) {
     std::size_t at = 0;
-    for (Char p : prefix) {
+    for (Char p : folded) {
         Char c{};
         const std::size_t used = ReadChar(text.data() + at, text.size() - at, &c);
-        if (used == 0 || !Letter(p).Matches(c))
+        if (used == 0 || !Same(FoldCase(c), p))
             return false;
         at += used;
     }
@@ -213,13 +216,16 @@ int PrefixPos(Items &items, int selected, const std::vector<Char> &prefix) {
     const int count = items.count();
     if (count <= 0 || prefix.empty())
         return 0;
-    const Letter first(prefix.front());
+    std::vector<Char> folded;
+    folded.reserve(prefix.size());
+    for (Char c : prefix)
+        folded.push_back(FoldCase(c));
     const int from = selected == 0 || selected > count ? 1 : selected;
     return FindFrom(count, from, [&](int i) {
-        if (!first.Matches(items.First(i)))
+        if (!Same(items.First(i), folded.front()))
             return false;
         const std::string *text = items.Text(i);
-        return text != nullptr && StartsWith(*text, prefix);
+        return text != nullptr && StartsWith(*text, folded);
     });
 }
 
@@ -282,7 +288,7 @@ void TypedCharacter(Widget w, Char typed, XEvent *event) {
             found = PrefixPos(items, selected, ta.prefix);
             bool repeated = true;
             for (Char c : ta.prefix)
-                repeated = repeated && c.byte == typed.byte && c.value == typed.value;
+                repeated = repeated && Same(c, typed);
             if (found == 0 && repeated)
                 found = FirstLetterPos(items, selected, typed);
         }
@@ -474,14 +480,15 @@ std::size_t ReadChar(const char *text, std::size_t length, Char *out) {
     return used == 0 ? 1 : used; // a NUL byte is a character of one byte
 }
 
-Letter::Letter(Char typed) : byte(typed.byte) {
-    if (byte) {
-        lower = static_cast<unsigned char>(std::tolower(static_cast<int>(typed.value)));
-        upper = static_cast<unsigned char>(std::toupper(static_cast<int>(lower)));
-    } else {
-        lower = static_cast<unsigned int>(std::towlower(static_cast<wint_t>(typed.value)));
-        upper = static_cast<unsigned int>(std::towupper(static_cast<wint_t>(lower)));
+Char FoldCase(Char c) {
+    // Both sides of a comparison are folded: the Kelvin sign is neither the
+    // lower nor the upper case of k, yet both of its cases are k's.
+    if (c.byte) {
+        const int upper = std::toupper(static_cast<int>(c.value));
+        return Char{static_cast<unsigned char>(std::tolower(upper)), true};
     }
+    const wint_t upper = std::towupper(static_cast<wint_t>(c.value));
+    return Char{static_cast<unsigned int>(std::towlower(upper)), false};
 }
 
 } // namespace vok

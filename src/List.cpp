@@ -153,6 +153,7 @@ void ListResize(Widget list) {
     const int visible = lp.visibleItemCount, last_set = lp.LastSetVizCount;
     xmListWidgetClass->core_class.resize(list);
     Guard("ListResize", [&] {
+        MotifMayHaveDraw(list);
         Widget w = ComboBoxOfList(list);
         if (lp.itemCount <= 0 || w == nullptr)
             return;

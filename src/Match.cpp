@@ -1,6 +1,7 @@
 // Vok combo box: the value-changed match, the first list item whose text
 // equals the text field's, found without converting every item's text on
 // every keystroke; the same texts, by position, with their first characters
+// (case-folded)
 // for the first-letter search and the type-ahead; and the item texts that
 // sorted insertion compares, kept between insertions.
 //
@@ -204,8 +205,9 @@ public:
     const std::vector<XmString> &Items() const { return items_; }
     const std::vector<const std::string *> &Texts() const { return texts_; }
 
-    // The first character of every text, read in the current locale: again
-    // from the kept texts when the locale is not the one they were read in.
+    // The first character of every text, read in the current locale and
+    // case-folded: again from the kept texts when the locale is not the one
+    // they were read in.
     const std::vector<Char> &Firsts() {
         const char *locale = std::setlocale(LC_CTYPE, nullptr);
         const std::string current = locale ? locale : "";
@@ -214,8 +216,8 @@ public:
             firsts_.reserve(texts_.size());
             for (const std::string *text : texts_) {
                 Char c{0, false}; // no text, or an empty one
-                if (text)
-                    ReadChar(text->data(), text->size(), &c);
+                if (text && ReadChar(text->data(), text->size(), &c) != 0)
+                    c = FoldCase(c);
                 firsts_.push_back(c);
             }
             firsts_locale_ = current;
@@ -258,7 +260,7 @@ private:
     std::vector<XmString> held_;                 // our references, freed with the cache
     std::unordered_map<std::string, Position> first_; // text -> first position
     std::vector<const std::string *> texts_;      // by position, into first_; null: no text
-    std::vector<Char> firsts_;                    // first characters, read lazily
+    std::vector<Char> firsts_;                    // first characters, folded, read lazily
     std::string firsts_locale_;                   // LC_CTYPE they were read in
 };
 

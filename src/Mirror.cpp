@@ -18,6 +18,9 @@
 #include "ObserverI.h"
 
 #include <Xm/List.h>
+#include <Xm/ManagerP.h>
+#include <Xm/PrimitiveP.h>
+#include <Xm/ScrollBarP.h>
 #include <Xm/ScrolledW.h>
 
 #include <cstring>
@@ -199,6 +202,59 @@ void ForwardArgument(const VokComboBoxPart &cb, const MirroredResourceRec &row,
     }
 }
 
+// The colour resource name of a primitive, a manager or a scroll bar, read
+// from the widget's record as set-values would compare it (a get-values
+// call costs as much as a set-values call that changes nothing).  False for
+// a name the record does not hold.  Classes are told with XtIsSubclass: the
+// XmIs macros of Motif's private headers write a global of Motif's, which
+// programs with application contexts on several threads share.
+bool RecordColor(Widget w, const char *name, Pixel *pixel) {
+    if (std::strcmp(name, XtNbackground) == 0) {
+        *pixel = w->core.background_pixel;
+        return true;
+    }
+    if (std::strcmp(name, XmNtroughColor) == 0) {
+        if (!XtIsSubclass(w, xmScrollBarWidgetClass))
+            return false;
+        *pixel = reinterpret_cast<XmScrollBarWidget>(w)->scrollBar.trough_color;
+        return true;
+    }
+    Pixel foreground = 0, top = 0, bottom = 0;
+    if (XtIsSubclass(w, xmPrimitiveWidgetClass)) {
+        const XmPrimitivePart &p = reinterpret_cast<XmPrimitiveWidget>(w)->primitive;
+        foreground = p.foreground, top = p.top_shadow_color, bottom = p.bottom_shadow_color;
+    } else if (XtIsSubclass(w, xmManagerWidgetClass)) {
+        const XmManagerPart &m = reinterpret_cast<XmManagerWidget>(w)->manager;
+        foreground = m.foreground, top = m.top_shadow_color, bottom = m.bottom_shadow_color;
+    } else {
+        return false;
+    }
+    if (std::strcmp(name, XtNforeground) == 0)
+        *pixel = foreground;
+    else if (std::strcmp(name, XmNtopShadowColor) == 0)
+        *pixel = top;
+    else if (std::strcmp(name, XmNbottomShadowColor) == 0)
+        *pixel = bottom;
+    else
+        return false;
+    return true;
+}
+
+// Sets the colours on child unless it has every one of them already: a
+// set-values call makes the child compare, and perhaps remake, its graphics
+// contexts, and one with the colours the child has changes nothing.  The
+// children made with the combo box mostly have its colours from the start.
+void SetColors(Widget child, ArgList colors, Cardinal n) {
+    for (Cardinal i = 0; i < n; ++i) {
+        Pixel have = 0;
+        if (!RecordColor(child, colors[i].name, &have) ||
+            have != static_cast<Pixel>(colors[i].value)) {
+            XtSetValues(child, colors, n);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void UpdateColors(VokComboBoxWidget w, int mask) {
@@ -208,8 +264,9 @@ void UpdateColors(VokComboBoxWidget w, int mask) {
     XtVaGetValues(scrolled, XmNverticalScrollBar, &vertical, nullptr);
 
     // The chosen colours of the combo box, then one set-values call a child
-    // for all of them: each call makes the child compare, and perhaps remake,
-    // its graphics contexts, so a creation makes six calls, not twenty-four.
+    // for all of them, if it lacks any: each call makes the child compare,
+    // and perhaps remake, its graphics contexts, so a creation makes six
+    // calls at most, not twenty-four.
     Arg colors[std::size(ColorResources) + 1];
     Cardinal n = 0;
     Pixel background = 0;
@@ -217,7 +274,8 @@ void UpdateColors(VokComboBoxWidget w, int mask) {
         if (!(mask & row.bit))
             continue;
         Pixel pixel = 0;
-        XtVaGetValues(reinterpret_cast<Widget>(w), row.name, &pixel, nullptr);
+        if (!RecordColor(reinterpret_cast<Widget>(w), row.name, &pixel))
+            XtVaGetValues(reinterpret_cast<Widget>(w), row.name, &pixel, nullptr);
         XtSetArg(colors[n], const_cast<String>(row.name), pixel);
         ++n;
         if (row.bit == COLOR_BACKGROUND)
@@ -225,12 +283,12 @@ void UpdateColors(VokComboBoxWidget w, int mask) {
     }
     if (n == 0)
         return;
-    XtSetValues(cb.list_ctrl, colors, n);
-    XtSetValues(scrolled, colors, n);
+    SetColors(cb.list_ctrl, colors, n);
+    SetColors(scrolled, colors, n);
     if (!(mask & COLOR_SKIP_EDIT))
-        XtSetValues(cb.edit_ctrl, colors, n);
-    XtSetValues(cb.label_ctrl, colors, n);
-    XtSetValues(cb.arrow_ctrl, colors, n);
+        SetColors(cb.edit_ctrl, colors, n);
+    SetColors(cb.label_ctrl, colors, n);
+    SetColors(cb.arrow_ctrl, colors, n);
     if (vertical) {
         // Its trough in the background colour.
         Cardinal m = n;
@@ -238,7 +296,7 @@ void UpdateColors(VokComboBoxWidget w, int mask) {
             XtSetArg(colors[m], const_cast<String>(XmNtroughColor), background);
             ++m;
         }
-        XtSetValues(vertical, colors, m);
+        SetColors(vertical, colors, m);
     }
 }
 

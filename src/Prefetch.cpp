@@ -18,6 +18,7 @@
 #include <X11/Shell.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -76,6 +77,21 @@ constexpr ResourceMirrorRec ResourceMirror[] = {
 };
 static_assert(std::size(ResourceMirror) == 24);
 
+// The rows' names and classes as quarks, made once.
+struct RowQuark {
+    XrmQuark name, res_class;
+};
+const std::array<RowQuark, std::size(ResourceMirror)> &RowQuarks() {
+    static const auto quarks = [] {
+        std::array<RowQuark, std::size(ResourceMirror)> q{};
+        for (std::size_t i = 0; i < q.size(); ++i)
+            q[i] = {XrmPermStringToQuark(ResourceMirror[i].name),
+                    XrmPermStringToQuark(ResourceMirror[i].res_class)};
+        return q;
+    }();
+    return quarks;
+}
+
 String Name(const char *name) { return const_cast<String>(name); }
 
 // The dotted resource name and class of w, from the root of its tree down:
@@ -107,29 +123,39 @@ std::vector<XrmQuark> QuarkList(const std::string &path) {
     return quarks;
 }
 
-// Looks up one resource of w: its path plus exactly one component.  The
-// paths are restored before returning.
-Boolean FetchResource(Widget w, std::string &name, std::string &res_class,
-                      const char *resource_name, const char *resource_class, XrmValue *value,
-                      String *type) {
-    const size_t name_end = name.size(), class_end = res_class.size();
-    name += '.';
-    name += resource_name;
-    res_class += '.';
-    res_class += resource_class;
-    std::vector<XrmQuark> names = QuarkList(name);
-    std::vector<XrmQuark> classes = QuarkList(res_class);
-    name.resize(name_end);
-    res_class.resize(class_end);
+// The levels of the database that can hold a resource of w, found once
+// for all the rows (the search Xt's own fetch makes): each row's look-up
+// then reads only those, and none converts the path again.  Valid while
+// the database is unchanged.
+class Lookup {
+public:
+    explicit Lookup(Widget w) {
+        std::string name, res_class;
+        MakeNameAndClass(w, name, res_class);
+        const std::vector<XrmQuark> names = QuarkList(name), classes = QuarkList(res_class);
+        XrmDatabase db = XtDatabase(XtDisplayOfObject(w));
+        levels_.resize(64);
+        // False: too many levels for the list.
+        while (!XrmQGetSearchList(db, const_cast<XrmQuark *>(names.data()),
+                                  const_cast<XrmQuark *>(classes.data()), levels_.data(),
+                                  static_cast<int>(levels_.size())))
+            levels_.resize(levels_.size() * 2);
+    }
 
-    XrmRepresentation representation = NULLQUARK;
-    Bool found = XrmQGetResource(XtDatabase(XtDisplayOfObject(w)), names.data(),
-                                 classes.data(), &representation, value);
-    if (!found)
-        return False;
-    *type = XrmQuarkToString(representation);
-    return True;
-}
+    // Looks up one resource of w: its path plus exactly one component.
+    Boolean Get(XrmQuark resource_name, XrmQuark resource_class, XrmValue *value,
+                String *type) const {
+        XrmRepresentation representation = NULLQUARK;
+        if (!XrmQGetSearchResource(const_cast<XrmHashTable *>(levels_.data()), resource_name,
+                                   resource_class, &representation, value))
+            return False;
+        *type = XrmQuarkToString(representation);
+        return True;
+    }
+
+private:
+    std::vector<XrmHashTable> levels_;
+};
 
 // The database value as text, when it is a String, within its size.
 std::optional<std::string_view> DatabaseString(String type, const XrmValue &value) {
@@ -143,12 +169,11 @@ std::optional<std::string_view> DatabaseString(String type, const XrmValue &valu
 // into the real size of the result.  A rejected value is reported by the
 // converter and leaves the result alone.
 template <typename T>
-Boolean FetchConverted(Widget w, std::string &name, std::string &res_class,
-                       const char *resource_name, const char *resource_class,
-                       const char *to_type, T *result) {
+Boolean FetchConverted(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                       XrmQuark resource_class, const char *to_type, T *result) {
     XrmValue from{};
     String type = nullptr;
-    if (!FetchResource(w, name, res_class, resource_name, resource_class, &from, &type))
+    if (!lookup.Get(resource_name, resource_class, &from, &type))
         return False;
     T converted{};
     XrmValue to{sizeof(T), reinterpret_cast<XPointer>(&converted)};
@@ -158,52 +183,44 @@ Boolean FetchConverted(Widget w, std::string &name, std::string &res_class,
     return True;
 }
 
-Boolean FetchIntResource(Widget w, std::string &name, std::string &res_class,
-                         const char *resource_name, const char *resource_class, int *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XtRInt, result);
+Boolean FetchIntResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                         XrmQuark resource_class, int *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XtRInt, result);
 }
 
-Boolean FetchShortResource(Widget w, std::string &name, std::string &res_class,
-                           const char *resource_name, const char *resource_class,
-                           short *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XtRShort, result);
+Boolean FetchShortResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                           XrmQuark resource_class, short *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XtRShort, result);
 }
 
-Boolean FetchDimensionResource(Widget w, std::string &name, std::string &res_class,
-                               const char *resource_name, const char *resource_class,
-                               Dimension *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XtRDimension,
-                          result);
+Boolean FetchDimensionResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                               XrmQuark resource_class, Dimension *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XtRDimension, result);
 }
 
-Boolean FetchKeySymResource(Widget w, std::string &name, std::string &res_class,
-                            const char *resource_name, const char *resource_class,
-                            KeySym *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XmRKeySym, result);
+Boolean FetchKeySymResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                            XrmQuark resource_class, KeySym *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XmRKeySym, result);
 }
 
-Boolean FetchXmFontListResource(Widget w, std::string &name, std::string &res_class,
-                                const char *resource_name, const char *resource_class,
-                                XmFontList *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XmRFontList,
-                          result);
+Boolean FetchXmFontListResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                                XrmQuark resource_class, XmFontList *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XmRFontList, result);
 }
 
 // The database names a bitmap file; the result is a pixmap of depth 1 that
 // the toolkit's conversion cache owns and may share.
-Boolean FetchPixmapResource(Widget w, std::string &name, std::string &res_class,
-                            const char *resource_name, const char *resource_class,
-                            Pixmap *result) {
-    return FetchConverted(w, name, res_class, resource_name, resource_class, XtRBitmap, result);
+Boolean FetchPixmapResource(Widget w, const Lookup &lookup, XrmQuark resource_name,
+                            XrmQuark resource_class, Pixmap *result) {
+    return FetchConverted(w, lookup, resource_name, resource_class, XtRBitmap, result);
 }
 
 // "XmPIXMAP" in any case is XmPIXMAP; anything else XmSTRING.
-Boolean FetchLabelTypeResource(Widget w, std::string &name, std::string &res_class,
-                               const char *resource_name, const char *resource_class,
-                               unsigned char *result) {
+Boolean FetchLabelTypeResource(const Lookup &lookup, XrmQuark resource_name,
+                               XrmQuark resource_class, unsigned char *result) {
     XrmValue value{};
     String type = nullptr;
-    if (!FetchResource(w, name, res_class, resource_name, resource_class, &value, &type))
+    if (!lookup.Get(resource_name, resource_class, &value, &type))
         return False;
     std::optional<std::string_view> text = DatabaseString(type, value);
     if (!text)
@@ -219,12 +236,11 @@ Boolean FetchLabelTypeResource(Widget w, std::string &name, std::string &res_cla
 }
 
 // The database's own string, not a copy; only a terminated one.
-Boolean FetchStringResource(Widget w, std::string &name, std::string &res_class,
-                            const char *resource_name, const char *resource_class,
+Boolean FetchStringResource(const Lookup &lookup, XrmQuark resource_name, XrmQuark resource_class,
                             String *result) {
     XrmValue value{};
     String type = nullptr;
-    if (!FetchResource(w, name, res_class, resource_name, resource_class, &value, &type))
+    if (!lookup.Get(resource_name, resource_class, &value, &type))
         return False;
     std::optional<std::string_view> text = DatabaseString(type, value);
     if (!text || text->size() == value.size)
@@ -235,12 +251,11 @@ Boolean FetchStringResource(Widget w, std::string &name, std::string &res_class,
 
 // A new compound string from the value taken as compound text; the caller
 // frees it.
-Boolean FetchXmStringResource(Widget w, std::string &name, std::string &res_class,
-                              const char *resource_name, const char *resource_class,
+Boolean FetchXmStringResource(const Lookup &lookup, XrmQuark resource_name, XrmQuark resource_class,
                               XmString *result) {
     XrmValue value{};
     String type = nullptr;
-    if (!FetchResource(w, name, res_class, resource_name, resource_class, &value, &type))
+    if (!lookup.Get(resource_name, resource_class, &value, &type))
         return False;
     std::optional<std::string_view> text = DatabaseString(type, value);
     if (!text)
@@ -253,12 +268,11 @@ Boolean FetchXmStringResource(Widget w, std::string &name, std::string &res_clas
 // The items: commas separate them, nothing escapes a comma, blanks stay, an
 // empty item is an empty compound string.  The caller frees the table (from
 // XtMalloc) and its strings.
-Boolean FetchXmStringTableResource(Widget w, std::string &name, std::string &res_class,
-                                   const char *resource_name, const char *resource_class,
-                                   XmStringTable *table, int *count) {
+Boolean FetchXmStringTableResource(const Lookup &lookup, XrmQuark resource_name,
+                                   XrmQuark resource_class, XmStringTable *table, int *count) {
     XrmValue value{};
     String type = nullptr;
-    if (!FetchResource(w, name, res_class, resource_name, resource_class, &value, &type))
+    if (!lookup.Get(resource_name, resource_class, &value, &type))
         return False;
     std::optional<std::string_view> text = DatabaseString(type, value);
     if (!text || text->empty())
@@ -302,50 +316,65 @@ struct OwnedItems {
     }
 };
 
+// Sets a value of the database on the combo box, which passes it on to its
+// child, unless the child holds it already: an entry that reached the child
+// under the child's own name too ("*blinkRate") needs no forwarding, and a
+// set-values call through the combo box costs more than reading the value.
+// T is the resource's own type, as the combo box's resource list sizes it;
+// arg the value as an argument list passes it.
+template <typename T, typename Value>
+void SetUnlessHeld(Widget w, const char *name, T value, Value arg) {
+    T held{};
+    XtVaGetValues(w, Name(name), &held, nullptr);
+    if (held != value)
+        XtVaSetValues(w, Name(name), arg, nullptr);
+}
+
 } // namespace
 
 void InitMirrorResources(VokComboBoxWidget cbw) {
     Widget w = reinterpret_cast<Widget>(cbw);
     VokComboBoxPart &cb = cbw->combobox;
-    std::string name, res_class;
-    MakeNameAndClass(w, name, res_class);
-
-    for (const auto &row : ResourceMirror) {
-        const char *n = row.name, *c = row.res_class;
+    const Lookup lookup(w);
+    const auto &quarks = RowQuarks();
+    for (std::size_t i = 0; i < std::size(ResourceMirror); ++i) {
+        const ResourceMirrorRec &row = ResourceMirror[i];
+        const RowQuark &q = quarks[i];
+        const char *n = row.name;
         switch (row.kind) {
         case FETCH_INT: {
             int value = 0;
-            if (FetchIntResource(w, name, res_class, n, c, &value))
-                XtVaSetValues(w, Name(n), value, nullptr);
+            if (FetchIntResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, value);
             break;
         }
         case FETCH_SHORT: {
             short value = 0;
-            if (FetchShortResource(w, name, res_class, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<int>(value), nullptr);
+            if (FetchShortResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<int>(value));
             break;
         }
         case FETCH_LABEL_TYPE: {
             unsigned char value = XmSTRING;
-            if (FetchLabelTypeResource(w, name, res_class, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<unsigned>(value), nullptr);
+            if (FetchLabelTypeResource(lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<unsigned>(value));
             break;
         }
         case FETCH_DIMENSION: {
             Dimension value = 0;
-            if (FetchDimensionResource(w, name, res_class, n, c, &value))
-                XtVaSetValues(w, Name(n), static_cast<unsigned>(value), nullptr);
+            if (FetchDimensionResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, static_cast<unsigned>(value));
             break;
         }
         case FETCH_XMSTRING: {
             OwnedXmString value;
-            if (FetchXmStringResource(w, name, res_class, n, c, &value.s) && value.s)
+            if (FetchXmStringResource(lookup, q.name, q.res_class, &value.s) && value.s)
                 XtVaSetValues(w, Name(n), value.s, nullptr);
             break;
         }
         case FETCH_BITMAP: {
             Pixmap value = None;
-            if (FetchPixmapResource(w, name, res_class, n, c, &value)) {
+            if (FetchPixmapResource(w, lookup, q.name, q.res_class, &value)) {
                 XtVaSetValues(w, Name(n), value, nullptr);
                 if (std::strcmp(n, XmNlabelPixmap) == 0)
                     cb.convert_label_pixmap = True;
@@ -356,33 +385,32 @@ void InitMirrorResources(VokComboBoxWidget cbw) {
         }
         case FETCH_FONT_LIST: {
             XmFontList value = nullptr;
-            if (FetchXmFontListResource(w, name, res_class, n, c, &value))
+            if (FetchXmFontListResource(w, lookup, q.name, q.res_class, &value))
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }
         case FETCH_KEYSYM: {
             KeySym value = NoSymbol;
-            if (FetchKeySymResource(w, name, res_class, n, c, &value))
-                XtVaSetValues(w, Name(n), value, nullptr);
+            if (FetchKeySymResource(w, lookup, q.name, q.res_class, &value))
+                SetUnlessHeld(w, n, value, value);
             break;
         }
         case FETCH_STRING: {
             String value = nullptr;
-            if (FetchStringResource(w, name, res_class, n, c, &value))
+            if (FetchStringResource(lookup, q.name, q.res_class, &value))
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }
         case FETCH_XMSTRING_TABLE: {
             // The items carry their own count: set-values forwards them only so.
             OwnedItems items;
-            if (FetchXmStringTableResource(w, name, res_class, n, c, &items.table,
-                                           &items.count))
+            if (FetchXmStringTableResource(lookup, q.name, q.res_class, &items.table, &items.count))
                 XtVaSetValues(w, XmNitems, items.table, XmNitemCount, items.count, nullptr);
             break;
         }
         case FETCH_ITEM_COUNT: {
             int value = 0;
-            if (FetchIntResource(w, name, res_class, n, c, &value) && value != 0)
+            if (FetchIntResource(w, lookup, q.name, q.res_class, &value) && value != 0)
                 XtVaSetValues(w, Name(n), value, nullptr);
             break;
         }

@@ -7,6 +7,7 @@
 #include <Vok/ComboBoxP.h>
 
 #include <Xm/ArrowB.h>
+#include <Xm/BulletinB.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
 #include <Xm/ScrolledW.h>
@@ -15,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace {
@@ -479,6 +481,20 @@ void _XmXftDrawDestroy(Display *, Window, XftDraw *);
 }
 
 namespace {
+// Xft's draws made so far: Motif makes one for a window it has no entry for
+// (the program exports this definition, which Motif's calls then reach).
+int g_xft_draws_made = 0;
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) XftDraw *
+XftDrawCreate(Display *display, Drawable drawable, Visual *visual, Colormap colormap) {
+    using Create = XftDraw *(*)(Display *, Drawable, Visual *, Colormap);
+    static const auto xft = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "XftDrawCreate"));
+    ++g_xft_draws_made;
+    return xft(display, drawable, visual, colormap);
+}
+
+namespace {
 
 class MotifDrawTable : public ComboBoxCreation {
 protected:
@@ -538,4 +554,70 @@ TEST_F(MotifDrawTable, DestroyedComboBoxLeavesNoEntries) {
     }
 }
 
+// Windows that never drew are not looked up in Motif's table when the box
+// goes: the look-up would make them an entry first (a draw of Xft, and in
+// Motif builds that ask the server about the window, a round trip under an
+// error handler of Motif's own that takes the application's errors).  An
+// error the application caused just before the destroy reaches its own
+// handler, and windows that drew leave the table as before.
+TEST_F(MotifDrawTable, DestroyLooksUpOnlyWindowsThatDrew) {
+    struct Case {
+        const char *what;
+        Boolean static_list, show_label, editable;
+        bool items, shown;
+        int visible = 0; // a visibleItemCount set once made: the list resized
+    } cases[] = {
+        {"drop-down list, never drawn", False, True, True, false, false},
+        {"read-only drop-down list with items, never drawn", False, True, False, true, false},
+        {"static list, never drawn", True, True, True, false, false},
+        {"static list with items, never drawn", True, False, False, true, false},
+        {"drop-down list resized, never drawn", False, False, True, false, false, 3},
+        {"static list resized, never drawn", True, False, False, false, false, 2},
+        {"drop-down list, drawn", False, True, True, true, true},
+        {"static list with items, drawn", True, True, False, true, true},
+        {"static list without label, drawn", True, False, True, false, true},
+    };
+    ShowShell();
+    // A shell realized and never mapped: nothing in it is ever exposed.
+    Widget hidden = XtVaCreatePopupShell("hidden", topLevelShellWidgetClass, shell, XtNwidth, 300,
+                                         XtNheight, 200, nullptr);
+    Widget hidden_board =
+        XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, hidden, nullptr);
+    XtRealizeWidget(hidden);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget w =
+            combotest::Create(c.shown ? board : hidden_board, {{XmNstaticList, c.static_list},
+                                                               {XmNshowLabel, c.show_label},
+                                                               {XmNeditable, c.editable}});
+        if (c.items)
+            combotest::AddItems(w, {"apple", "banana"});
+        Pump();
+        if (c.visible != 0) {
+            const Dimension height = List(w)->core.height;
+            XtVaSetValues(w, XmNvisibleItemCount, c.visible, nullptr);
+            Pump();
+            ASSERT_NE(List(w)->core.height, height) << "the list was not resized";
+        }
+        ASSERT_FALSE(c.shown ? !Viewable(w) : Viewable(w));
+        std::vector<Window> windows;
+        for (Widget child : {Text(w), List(w), Label(w)})
+            if (XtIsRealized(child))
+                windows.push_back(XtWindow(child));
+        // An error of the application's, on its way when the box goes.
+        const Window never_made = XAllocID(dpy());
+        XMapWindow(dpy(), never_made);
+        g_xft_draws_made = 0;
+        XtDestroyWidget(w);
+        XSync(dpy(), False);
+        EXPECT_EQ(g_xft_draws_made, 0) << "Motif made drawing state at the destroy";
+        Pump();
+        const std::vector<std::string> errors = TakeXErrors();
+        ASSERT_EQ(errors.size(), 1u) << "the application's own X error";
+        EXPECT_NE(errors[0].find("BadWindow"), std::string::npos) << errors[0];
+        for (Window window : windows)
+            EXPECT_FALSE(HasEntry(window)) << "window 0x" << std::hex << window;
+    }
+    XtDestroyWidget(hidden);
+}
 } // namespace

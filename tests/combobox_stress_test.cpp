@@ -26,6 +26,11 @@
 //   for i in $(seq 50); do
 //       VOK_STRESS_OPS=20000 build-sanitize/tests/combobox_stress_test || break
 //   done
+//
+// The same steps and checks, with the choices read from the bytes of an
+// input instead of a generator, are the ops fuzz target
+// (tests/fuzz/combobox_ops_fuzz.cpp), which compiles this file with
+// VOK_STRESS_NO_TEST defined: the test case below is then left out.
 
 #include "ComboTest.h"
 
@@ -293,9 +298,31 @@ int StressXError(Display *dpy, XErrorEvent *e) {
     return 0;
 }
 
-struct Stress : voktest::XTestCase {
+// Where the steps' choices come from.  Rand is uniform in lo..hi, Chance
+// true with probability p.  A source that runs dry (Exhausted) ends the run
+// after the step under way, whose further choices are each the first one.
+struct Choices {
+    virtual ~Choices() = default;
+    virtual int Rand(int lo, int hi) = 0;
+    virtual bool Chance(double p) = 0;
+    virtual bool Exhausted() const { return false; }
+};
+
+// The test's source: a generator and its seed.
+struct SeededChoices final : Choices {
+    explicit SeededChoices(std::uint64_t seed) : rng(seed) {}
+    int Rand(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool Chance(double p) override { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
     std::mt19937_64 rng;
+};
+
+struct Stress : voktest::XTestCase {
+    // Set before SetUp to drive the run from another source; otherwise the
+    // seed of VOK_STRESS_SEED, or a new one.
+    std::unique_ptr<Choices> choices;
     std::uint64_t seed = 0;
+    // How a failure is replayed, when not from the seed.
+    std::string replay;
     int step = 0;
     std::string failure;
     int failed_step = 0; // the step whose check failed
@@ -317,8 +344,8 @@ struct Stress : voktest::XTestCase {
     long long total_ops = 0;
 
     // --- random choices
-    int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+    int Rand(int lo, int hi) { return choices->Rand(lo, hi); }
+    bool Chance(double p) { return choices->Chance(p); }
     template <typename T>
     const T &Pick(const std::vector<T> &v) {
         return v[static_cast<std::size_t>(Rand(0, static_cast<int>(v.size()) - 1))];
@@ -343,11 +370,14 @@ struct Stress : voktest::XTestCase {
     void SetUp() override {
         XTestCase::SetUp();
         previous_handler = XSetErrorHandler(StressXError);
-        const char *seed_env = std::getenv("VOK_STRESS_SEED");
-        seed = seed_env && *seed_env ? std::strtoull(seed_env, nullptr, 10)
-                                     : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                                           std::random_device{}();
-        rng.seed(seed);
+        if (!choices) {
+            const char *seed_env = std::getenv("VOK_STRESS_SEED");
+            seed = seed_env && *seed_env
+                       ? std::strtoull(seed_env, nullptr, 10)
+                       : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                             std::random_device{}();
+            choices = std::make_unique<SeededChoices>(seed);
+        }
         print_trace = std::getenv("VOK_STRESS_TRACE") != nullptr;
 
         const std::vector<std::string> texts = {"apple",  "apricot", "Banana", "berry", "blueberry",
@@ -802,10 +832,13 @@ struct Stress : voktest::XTestCase {
 
     void Fail() {
         std::ostringstream os;
-        os << "step " << failed_step << " of seed " << seed << ": " << failure << "\n"
-           << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << failed_step + 1
-           << " VOK_STRESS_TRACE=1 " << ::testing::internal::GetArgvs()[0] << "\n"
-           << "last steps:\n";
+        if (replay.empty())
+            os << "step " << failed_step << " of seed " << seed << ": " << failure << "\n"
+               << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << failed_step + 1
+               << " VOK_STRESS_TRACE=1 " << ::testing::internal::GetArgvs()[0] << "\n";
+        else
+            os << "step " << failed_step << ": " << failure << "\nreplay: " << replay << "\n";
+        os << "last steps:\n";
         for (const std::string &line : trace)
             os << "  " << line << "\n";
         ADD_FAILURE() << os.str();
@@ -1958,6 +1991,11 @@ struct Stress : voktest::XTestCase {
             if (resize)
                 os << " size " << w << "x" << h;
             Note(os.str());
+            // A window moved to where it is tells nobody: the lists stay as
+            // they are (a list that asked for a size of its own while up
+            // keeps it).
+            const voktest::Rect at = voktest::WindowGeometry(shell);
+            const bool moves = at.x != x || at.y != y || (resize && (at.width != w || at.height != h));
             RunStep(
                 [&](Expect &) {
                     if (resize)
@@ -1965,7 +2003,7 @@ struct Stress : voktest::XTestCase {
                     else
                         XMoveWindow(dpy(), XtWindow(shell), x, y);
                     for (Box &box : boxes)
-                        box.placed = true;
+                        box.placed = box.placed || moves;
                     Pump();
                 },
                 true);
@@ -2047,14 +2085,22 @@ struct Stress : voktest::XTestCase {
         const int ops = ops_env && *ops_env ? std::atoi(ops_env) : kDefaultOps;
         std::printf("stress: seed %llu, %d steps\n", static_cast<unsigned long long>(seed), ops);
         std::fflush(stdout);
-        for (step = 0; step < ops && failure.empty(); ++step)
+        RunSteps(ops);
+        std::printf("stress: %lld steps run\n", total_ops);
+    }
+
+    // At most ops steps, fewer when the choices run dry; a failure is
+    // reported to the test.
+    void RunSteps(int ops) {
+        for (step = 0; step < ops && failure.empty() && !choices->Exhausted(); ++step)
             Once();
         if (!failure.empty())
             Fail();
-        std::printf("stress: %lld steps run\n", total_ops);
     }
 };
 
+#ifndef VOK_STRESS_NO_TEST
 TEST_F(Stress, RandomUseKeepsTheComboBoxesInStep) { Run(); }
+#endif
 
 } // namespace

@@ -219,6 +219,65 @@ TEST_F(Utf8Typing, FirstLetterByCharacter) {
     }
 }
 
+// Letters whose case mapping is no simple pair: a letter's lower case
+// whose upper case is another letter (İ and i, the Kelvin sign and k, ẞ
+// and ß), and the title case ǅ beside Ǆ and ǆ.  A typed letter finds the
+// items that begin with any letter the locale's case mapping takes it
+// to or from, the item's own first letter among them; in C.UTF-8 İ, I, i
+// and ı are one letter.
+TEST_F(Utf8Typing, FirstLetterOfCasesBeyondPairs) {
+    const std::vector<std::string> items = {"Birne",       "İzmir", "\u212Aelvin", "\u1E9E-Laut",
+                                            "\u01C5amija", "kiwi",  "\u01C6ungla", "Ißt"};
+    struct Case {
+        int start;
+        Keys keys;
+    } cases[] = {
+        {1, {"İİİ", {2, 8, 2}}},
+        {1, {"i", {2}}},
+        {1, {"I", {2}}},
+        {1, {"ı", {2}}},
+        {1, {"\u212A\u212A\u212A", {3, 6, 3}}}, // the Kelvin sign
+        {1, {"kk", {3, 6}}},
+        {5, {"KK", {6, 3}}},
+        {1, {"\u1E9E", {4}}},
+        {1, {"ß", {4}}},
+        {1, {"s", {0}}}, // ß is no s
+        {1, {"\u01C5\u01C5\u01C5", {5, 7, 5}}},
+        {1, {"\u01C4", {5}}},
+        {5, {"\u01C6", {7}}},
+        {1, {"d", {0}}}, // nor ǅ a d
+    };
+    Widget w = Recorded();
+    AddItems(w, items);
+    ShowAndFocus(w);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("from ") + std::to_string(c.start) + ": " + c.keys.keys);
+        ExpectKeys(w, items, c.start, c.keys);
+    }
+}
+
+// The same case fold for every character of a type-ahead prefix.
+TEST_F(Utf8Typing, TypeAheadPrefixOfCasesBeyondPairs) {
+    const std::vector<std::string> items = {"Dallas",      "DİYARBAKIR", "Dijon",      "İzmir",
+                                            "\u212Aelvin", "kiwi",       "\u01C5amija"};
+    struct Case {
+        int start;
+        Keys keys;
+    } cases[] = {
+        {0, {"di", {1, 2}}},      {0, {"DI", {1, 2}}},      {0, {"dİy", {1, 2, 2}}},
+        {0, {"dij", {1, 2, 3}}},  {0, {"iz", {4, 4}}},      {0, {"ke", {5, 5}}},
+        {0, {"\u212Ai", {5, 6}}}, {0, {"\u01C4a", {7, 7}}}, {0, {"ǆam", {7, 7, 7}}},
+    };
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
+    AddItems(w, items);
+    ShowAndFocus(w);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("from ") + std::to_string(c.start) + ": " + c.keys.keys);
+        ExpectKeys(w, items, c.start, c.keys);
+        PressKey(XK_Up); // the next case starts a new prefix
+    }
+}
+
 // The verification's block, handed over directly: exactly length bytes
 // count.  One character of the locale is a typed character; a block of
 // more characters is a paste; bytes that are no character of the locale

@@ -304,7 +304,7 @@ def main():
            1.2, motif=True)
     target("add in one call ≤ 1.05 × floor (XmListAddItems)", "AddInOneCall", "10000", "floor",
            1.05, motif=True)
-    target("create + realize + destroy ≤ motif", "CreateDestroy", "", "motif", 1.0)
+    target("create + realize + destroy ≤ 0.9 × motif", "CreateDestroy", "", "motif", 0.9)
     target("heap per combo box ≤ motif", "Memory", "", "motif", 1.0, key="heap_per_box",
            delta=False)
     target("resident memory per combo box ≤ motif", "Memory", "", "motif", 1.0,

@@ -530,20 +530,10 @@ bool CompoundTextEntry(XrmQuarkList quarks, const XrmValue &value) {
     return false;
 }
 
-// XmScrolledWindow adds its child's border widths to the child's size in a
-// Dimension: a list border of 32767 or 65535 (the Dimension of "-1") wraps
-// the size of the scrolled window's shell to 0, which the server refuses
-// (BadValue on X_ConfigureWindow; plain XmCreateScrolledList in a realized
-// override shell, made with XmNborderWidth 32767, and its font list set).
-// Border widths from 16384 on, where twice the border alone passes half of
-// what a Dimension holds, stay out, as do negative ones.  Xt converts only
-// decimal numbers, blanks around them allowed.
-bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
-    int n = 0;
-    while (quarks[n] != NULLQUARK)
-        ++n;
-    if (!Named(quarks[n - 1], "borderWidth") && !Named(quarks[n - 1], "BorderWidth"))
-        return false;
+// The number Xt's conversion takes from a value: a decimal one, blanks
+// around it allowed, saturated far beyond any Dimension.  False when the
+// value holds none (Xt then keeps the default).
+bool XtDecimal(const XrmValue &value, long long *number) {
     const char *text = static_cast<const char *>(value.addr);
     if (!text)
         return false;
@@ -553,10 +543,10 @@ bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
     const bool negative = text < end && *text == '-';
     if (text < end && (*text == '-' || *text == '+'))
         ++text;
-    long long number = 0;
+    long long magnitude = 0;
     const char *digits = text;
     while (text < end && *text >= '0' && *text <= '9') {
-        number = std::min(number * 10 + (*text - '0'), 1LL << 40);
+        magnitude = std::min(magnitude * 10 + (*text - '0'), 1LL << 40);
         ++text;
     }
     if (text == digits)
@@ -564,17 +554,84 @@ bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
     while (text < end && (*text == ' ' || *text == '\t'))
         ++text;
     if (text < end && *text != '\0')
-        return false; // no number to Xt: the default stays
-    return (negative && number != 0) || number >= 16384;
+        return false;
+    *number = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The number of an entry for the resource name (or class) given, if any.
+bool NumberOf(XrmQuarkList quarks, const XrmValue &value, const char *name,
+              const char *res_class, long long *number) {
+    int n = 0;
+    while (quarks[n] != NULLQUARK)
+        ++n;
+    return (Named(quarks[n - 1], name) || Named(quarks[n - 1], res_class)) &&
+           XtDecimal(value, number);
+}
+
+// XmScrolledWindow adds its child's border widths to the child's size in a
+// Dimension: a list border of 32767 or 65535 (the Dimension of "-1") wraps
+// the size of the scrolled window's shell to 0, which the server refuses
+// (BadValue on X_ConfigureWindow; plain XmCreateScrolledList in a realized
+// override shell, made with XmNborderWidth 32767, and its font list set).
+// Border widths from 16384 on, where twice the border alone passes half of
+// what a Dimension holds, stay out, as do negative ones.
+bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
+    long long number = 0;
+    return NumberOf(quarks, value, "borderWidth", "BorderWidth", &number) &&
+           (number < 0 || number >= 16384);
+}
+
+// A highlight thickness of 32768 pixels or more makes XmList's highlight GC
+// a line width the server refuses (BadValue on X_CreateGC, plain XmList
+// with "*list.highlightThickness: 32768"): such values stay out, as do
+// negative ones, whose Dimension is one of them.
+bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
+    long long number = 0;
+    return NumberOf(quarks, value, "highlightThickness", "HighlightThickness", &number) &&
+           (number < 0 || number >= 32768);
+}
+
+// XmList's height of its visible lines, each the tallest item and the list
+// spacing, is a Dimension: where it wraps, XmList and its scrolled window
+// never come to rest in a shell that follows their size (plain
+// XmCreateScrolledList with eight visible lines, nine items, AS_NEEDED
+// scroll bars and a variable size in a realized override shell:
+// XmNlistSpacing 9048 grows the shell by a scroll bar's width at every
+// event, 16384 and 40000 hang in a layout).  A spacing stays out when a
+// visible count the database gives (eight at the least, the default) times
+// the spacing and a line's height could pass half of what a Dimension
+// holds, as does a negative one.
+bool HugeSpacingEntry(XrmQuarkList quarks, const XrmValue &value, long long max_visible) {
+    long long number = 0;
+    return NumberOf(quarks, value, "listSpacing", "ListSpacing", &number) &&
+           (number < 0 || max_visible >= 32768 || (number + 64) * max_visible >= 32768);
+}
+
+// What the copy of the database is made with.
+struct Copy {
+    XrmDatabase db = nullptr;
+    long long max_visible = 8; // the largest visibleItemCount of the database
+};
+
+Bool FindMaxVisible(XrmDatabase *, XrmBindingList, XrmQuarkList quarks, XrmRepresentation *,
+                    XrmValue *value, XPointer closure) {
+    auto *copy = reinterpret_cast<Copy *>(closure);
+    long long number = 0;
+    if (quarks[0] != NULLQUARK &&
+        NumberOf(quarks, *value, "visibleItemCount", "VisibleItemCount", &number))
+        copy->max_visible = std::max(copy->max_visible, number < 0 ? 1LL << 40 : number);
+    return False;
 }
 
 Bool CopyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
                XrmRepresentation *type, XrmValue *value, XPointer closure) {
+    auto *copy = reinterpret_cast<Copy *>(closure);
     if (quarks[0] != NULLQUARK && !ListCountFault(bindings, quarks) &&
         !WindowEntry(quarks) && !TabListEntry(quarks) && !CompoundTextEntry(quarks, *value) &&
-        !HugeBorderEntry(quarks, *value))
-        XrmQPutResource(reinterpret_cast<XrmDatabase *>(closure), bindings, quarks, *type,
-                        value);
+        !HugeBorderEntry(quarks, *value) && !HighlightEntry(quarks, *value) &&
+        !HugeSpacingEntry(quarks, *value, copy->max_visible))
+        XrmQPutResource(&copy->db, bindings, quarks, *type, value);
     return False; // on to the next entry
 }
 
@@ -583,12 +640,14 @@ XrmDatabase MakeDatabase(const std::string &text) {
     XrmDatabase parsed = XrmGetStringDatabase(text.c_str());
     if (!parsed)
         return nullptr;
-    XrmDatabase db = nullptr;
+    Copy copy;
     XrmQuark empty[] = {NULLQUARK};
+    XrmEnumerateDatabase(parsed, empty, empty, XrmEnumAllLevels, FindMaxVisible,
+                         reinterpret_cast<XPointer>(&copy));
     XrmEnumerateDatabase(parsed, empty, empty, XrmEnumAllLevels, CopyEntry,
-                         reinterpret_cast<XPointer>(&db));
+                         reinterpret_cast<XPointer>(&copy));
     XrmDestroyDatabase(parsed);
-    return db;
+    return copy.db;
 }
 
 // --------------------------------------------------------------------------

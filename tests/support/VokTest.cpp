@@ -37,7 +37,8 @@ std::vector<std::string> g_xerrors;
 
 void WarningHandler(String message) { g_warnings.emplace_back(message ? message : ""); }
 
-[[noreturn]] void ErrorHandler(String message) {
+// _X_NORETURN, as Xt declares its handlers (clang holds the attribute part of the type).
+_X_NORETURN void ErrorHandler(String message) {
     std::fprintf(stderr, "voktest: Xt error: %s\n", message ? message : "");
     std::fflush(stderr);
     std::abort();
@@ -172,7 +173,7 @@ void Session::Pump(int max_ms) {
     for (;;) {
         XSync(display_, False);
         bool fired = false;
-        XtAppAddTimeOut(app_, 10, SentinelFired, &fired);
+        XtAppAddTimeOut(app_, sentinel_ms_, SentinelFired, &fired);
         int steps = 0;
         while (!fired) {
             XtAppProcessEvent(app_, XtIMAll);

@@ -92,6 +92,9 @@ public:
     // Runs the event loop until X and Xt are idle: no X event, no timer due
     // within a second, no work procedure left (bounded by max_ms).
     void Pump(int max_ms = 3000);
+    // The sentinel timer that tells the loop idle (see Pump): 10 ms unless
+    // a program that pumps very often (a fuzz target) takes a shorter one.
+    void set_sentinel_ms(unsigned long ms) { sentinel_ms_ = ms; }
 
     // Adds a line such as "*foo.columns: 7" to the display's resource database.
     void PutResource(const std::string &line);
@@ -105,6 +108,7 @@ private:
     XtAppContext app_ = nullptr;
     std::string display_name_;
     std::vector<Head> heads_;
+    unsigned long sentinel_ms_ = 10;
 };
 
 struct Rect {
