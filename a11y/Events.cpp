@@ -145,7 +145,7 @@ void NameChanged(Node *o, ComboState *state) {
 }
 
 void Realized(Widget w) {
-    WatchKeys(XtDisplay(w));
+    Follow(XtDisplay(w));
     Widget shell = ShellOf(w);
     Node *frame = shell ? ForWidget(shell) : nullptr;
     Node *o = ForWidget(w);
@@ -300,6 +300,26 @@ void StopObserving() {
         return;
     observing = false;
     VokSetObserver(nullptr, nullptr);
+}
+
+void ForgetDisplayFocus(Display *dpy) {
+    std::erase_if(active, [&](const Active &a) { return a.display == dpy; });
+}
+
+void LabelChanged(Widget label) {
+    if (!IsLabel(label) || !AnyListener())
+        return;
+    // The combo boxes it names, and its own object.
+    for (ComboState *state : ComboStates())
+        if (AccessibleLabel(state->combo->widget) == label)
+            NameChanged(state->combo, state);
+    if (Node *o = Existing(label)) {
+        std::string name = Name(o);
+        if (name != o->name)
+            ObjectEvent(o, "PropertyChange", "accessible-name", 0, 0, Text(name));
+        o->name = std::move(name);
+    }
+    Flush();
 }
 
 void Defunct(Node *o) {
