@@ -7,12 +7,14 @@ displays and two application contexts, one of them closed or destroyed
 under the bridge, a locale that is not UTF-8."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11ysession import Session, application, check, run  # noqa: E402
+from a11ysession import WAIT, Session, application, check, run  # noqa: E402
 
 
 def fails(call, what):
@@ -427,6 +429,39 @@ def test_c_locale(app_path):
         s.close()
 
 
+def test_latin9_locale(app_path):
+    """A locale whose texts are not UTF-8 (ISO 8859-15, made for the test,
+    where 0xA4 is the euro sign and 0xBD the ligature oe, not the
+    characters of ISO 8859-1): the program's texts, in that encoding,
+    reach the bus as UTF-8, their offsets in characters."""
+    locales = tempfile.mkdtemp(prefix="vok-locales-")
+    try:
+        subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-15",
+                        os.path.join(locales, "en_US.ISO-8859-15")], capture_output=True,
+                       timeout=WAIT)
+        check(os.path.isdir(os.path.join(locales, "en_US.ISO-8859-15")),
+              "localedef made no ISO 8859-15 locale")
+        s = Session(app_path, ["--init"],
+                    env={"LC_ALL": "en_US.ISO-8859-15", "LOCPATH": locales})
+        try:
+            kids = frame_children(application(s))
+            fruit = kids["fruit"]
+            s.send_bytes(b"add fruit 0 C\xbdur \xe0 5 \xa4")
+            s.send_bytes(b"text fruit Gr\xfcn \xa4")
+            s.sync()
+            items = [i.name for i in fruit.getChildAtIndex(0)]
+            check(items[-1] == "C\u0153ur \u00e0 5 \u20ac", "the new item %r" % items[-1])
+            text = fruit.queryText()
+            check(text.getText(0, -1) == "Gr\u00fcn \u20ac" and text.characterCount == 6,
+                  "text %r, %d characters" % (text.getText(0, -1), text.characterCount))
+            check(text.getText(2, 6) == "\u00fcn \u20ac", "getText(2, 6) %r" % text.getText(2, 6))
+            check(text.getCharacterAtOffset(5) == 0x20AC, "the last character")
+        finally:
+            s.close()
+    finally:
+        shutil.rmtree(locales, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run({"destroyed": test_destroyed, "bad_calls": test_bad_calls,
          "insensitive": test_insensitive, "many_items": test_many_items,
@@ -434,4 +469,4 @@ if __name__ == "__main__":
          "display_closed": lambda app: test_second_goes(app, "--second-display"),
          "context_destroyed": lambda app: test_second_goes(app, "--second-context"),
          "first_context_destroyed": lambda app: test_second_goes(app, "--second-first"),
-         "c_locale": test_c_locale})
+         "c_locale": test_c_locale, "latin9_locale": test_latin9_locale})

@@ -170,7 +170,11 @@ class Session:
         return [l for l in self.lines if re.fullmatch(pattern, l)]
 
     def send(self, command):
-        self.app.stdin.write((command + "\n").encode())
+        self.send_bytes(command.encode())
+
+    def send_bytes(self, command):
+        """A command as bytes: texts in the program's own encoding."""
+        self.app.stdin.write(command + b"\n")
         self.app.stdin.flush()
 
     def sync(self, pump=False):
