@@ -65,6 +65,7 @@ void Pump::Disarm() {
             XtRemoveTimeOut(w.timer);
         w.read = w.write = 0;
         w.timer = 0;
+        w.until = UINT64_MAX;
     }
 }
 
@@ -82,13 +83,7 @@ void Pump::Arm() {
         Disarm();
         return;
     }
-    unsigned long delay = 0;
-    if (until != UINT64_MAX) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::uint64_t now_us = std::uint64_t(now.tv_sec) * 1000000u + now.tv_nsec / 1000;
-        delay = until > now_us ? (until - now_us + 999) / 1000 : 0;
-    }
+    // Called after every event sent: only what changed is changed.
     for (Watch &w : watches_) {
         if (!w.read)
             w.read = XtAppAddInput(w.app, fd, XtPointer(XtInputReadMask), ReadProc, this);
@@ -99,12 +94,20 @@ void Pump::Arm() {
             XtRemoveInput(w.write);
             w.write = 0;
         }
+        if (until == w.until && (w.timer || until == UINT64_MAX))
+            continue;
         if (w.timer) {
             XtRemoveTimeOut(w.timer);
             w.timer = 0;
         }
-        if (until != UINT64_MAX)
+        w.until = until;
+        if (until != UINT64_MAX) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::uint64_t now_us = std::uint64_t(now.tv_sec) * 1000000u + now.tv_nsec / 1000;
+            unsigned long delay = until > now_us ? (until - now_us + 999) / 1000 : 0;
             w.timer = XtAppAddTimeOut(w.app, delay, TimerProc, this);
+        }
     }
 }
 

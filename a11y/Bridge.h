@@ -74,6 +74,7 @@ private:
         XtAppContext app;
         XtInputId read = 0, write = 0;
         XtIntervalId timer = 0;
+        std::uint64_t until = UINT64_MAX; // the deadline the timer stands for
     };
     static void ReadProc(XtPointer client, int *fd, XtInputId *id);
     static void WriteProc(XtPointer client, int *fd, XtInputId *id);

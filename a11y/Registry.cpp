@@ -402,17 +402,32 @@ const std::string &DesktopPath() {
 bool AnyListener() { return C() && !C()->listeners.empty(); }
 bool KeyListeners() { return C() && !C()->key_listeners.empty(); }
 
+// Whether raw ("StateChanged", "state-changed") folds to folded
+// ("statechanged"), without a string made for it: asked at every event.
+bool FoldsTo(std::string_view raw, std::string_view folded) {
+    std::size_t j = 0;
+    for (char c : raw) {
+        if (c == '-')
+            continue;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (j >= folded.size() || folded[j] != c)
+            return false;
+        ++j;
+    }
+    return j == folded.size();
+}
+
 bool Listening(std::string_view category, std::string_view member, std::string_view detail) {
     Connection *c = C();
     if (!c || c->listeners.empty())
         return false;
-    std::string cat = Fold(category), mem = Fold(member), det = Fold(detail);
     for (const Listener &l : c->listeners) {
-        if (!l.category.empty() && l.category != cat)
+        if (!l.category.empty() && !FoldsTo(category, l.category))
             continue;
-        if (!l.member.empty() && l.member != mem)
+        if (!l.member.empty() && !FoldsTo(member, l.member))
             continue;
-        if (!l.detail.empty() && l.detail != det)
+        if (!l.detail.empty() && !FoldsTo(detail, l.detail))
             continue;
         return true;
     }

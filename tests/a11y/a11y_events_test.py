@@ -124,6 +124,20 @@ def test_events(app_path):
         log = r.wait(has(("object:text-changed:insert", "fruit", 0, 1, "k"),
                          ("object:text-caret-moved", "fruit", 1)), "typing in fruit")
 
+        # Changes of texts of several bytes a character: offsets and
+        # lengths in characters, the texts whole.
+        s.send("text fruit Gr\u00fcn\u20ac")
+        r.wait(has(("object:text-changed:insert", "fruit", 0, 5, "Gr\u00fcn\u20ac")),
+               "the new text")
+        s.send("text fruit Gr\u00f6n\u20ac")
+        log = r.wait(has(("object:text-changed:insert", "fruit", 2, 1, "\u00f6")),
+                     "a character of two bytes replaced")
+        ordered(log, ("object:text-changed:delete", "fruit", 2, 1, "\u00fc"),
+                ("object:text-changed:insert", "fruit", 2, 1, "\u00f6"))
+        s.send("text fruit Gr\u00f6n\u20ac\u20ac")
+        r.wait(has(("object:text-changed:insert", "fruit", 5, 1, "\u20ac")),
+               "a character of three bytes after one the same")
+
         # The program's own changes.
         s.send("add size 0 Huge")
         log = r.wait(has(("object:children-changed:add", "size.list", 4)), "no children-changed add")
