@@ -18,10 +18,19 @@ dir=$(mktemp -d /tmp/vok-bench-a11y-XXXXXX)
 launcher=
 listener=
 finish() {
-    [[ -n $listener ]] && kill "$listener" 2>/dev/null && wait "$listener" 2>/dev/null
+    local status=$?
+    set +e
+    if [[ -n $listener ]]; then
+        kill "$listener" 2>/dev/null
+        wait "$listener" 2>/dev/null
+    fi
     # The launcher leads a process group of its own: its bus and registry go along.
-    [[ -n $launcher ]] && kill -- "-$launcher" 2>/dev/null && wait "$launcher" 2>/dev/null
+    if [[ -n $launcher ]]; then
+        kill -- "-$launcher" 2>/dev/null
+        wait "$launcher" 2>/dev/null
+    fi
     rm -rf "$dir"
+    exit "$status"
 }
 trap finish EXIT
 
