@@ -5,6 +5,8 @@
 
 #include <Vok/VokA11y.h>
 
+#include "../src/LocksI.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -646,6 +648,7 @@ std::vector<Display *> Displays() {
 } // namespace vok::a11y
 
 extern "C" VOK_EXPORT void VokA11yInitialize(XtAppContext app) {
+    vok::AppLock lock(app);
     using namespace vok::a11y;
     Guard("VokA11yInitialize", False, [&]() -> int {
         if (!app || TurnedOff())

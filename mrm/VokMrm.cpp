@@ -7,6 +7,8 @@
 
 #include <Mrm/MrmPublic.h>
 
+#include "../src/LocksI.h"
+
 namespace {
 
 // The type MrmRegisterClass takes its creation function as: Mrm's header
@@ -64,6 +66,7 @@ Cardinal VokMrmRegisterXmComboBox(void) {
 }
 
 Widget VokCreateCanvus(Widget parent, String name, ArgList args, Cardinal num_args) {
+    vok::AppLock lock(parent);
     return XtCreateWidget(name, canvusWidgetClass, parent, args, num_args);
 }
 

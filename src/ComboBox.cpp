@@ -58,7 +58,8 @@ namespace {
 
 LifeToken *TokenOf(Widget w) { return static_cast<LifeToken *>(Part(w).life); }
 
-// The combo boxes not yet destroyed, by handle.
+// The combo boxes not yet destroyed, by handle; under the process lock,
+// with the last handle given.
 std::unordered_map<std::uintptr_t, Widget> &LiveBoxes() {
     static auto *boxes = new std::unordered_map<std::uintptr_t, Widget>;
     return *boxes;
@@ -94,6 +95,7 @@ bool CallOut(Widget w, const char *name, XtPointer call_data) {
 XtPointer Handle(Widget w) { return reinterpret_cast<XtPointer>(TokenOf(w)->handle); }
 
 Widget LiveComboBox(XtPointer handle) {
+    ProcessLock process;
     auto &boxes = LiveBoxes();
     auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == boxes.end() || found->second->core.being_destroyed)
@@ -182,7 +184,8 @@ XtActionsRec actions[] = {
 // creation would grow the context by a table per combo box ever made.  A
 // context is forgotten when its first display closes (the display's hook
 // object goes), before the context itself can go and its address be given
-// to a new one; a later creation registers the action again.
+// to a new one; a later creation registers the action again.  Under the
+// process lock.
 std::vector<XtAppContext> &ActionContexts() {
     static auto *contexts = new std::vector<XtAppContext>;
     return *contexts;
@@ -190,6 +193,7 @@ std::vector<XtAppContext> &ActionContexts() {
 
 void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
     Guard("ForgetActionContext", [&] {
+        ProcessLock process;
         auto &contexts = ActionContexts();
         contexts.erase(std::remove(contexts.begin(), contexts.end(),
                                    static_cast<XtAppContext>(client_data)),
@@ -199,6 +203,7 @@ void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
 
 void RegisterActions(Widget w) {
     XtAppContext app = XtWidgetToApplicationContext(w);
+    ProcessLock process;
     auto &contexts = ActionContexts();
     if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
         return;
@@ -518,9 +523,12 @@ void ShareFontList(Widget w) {
 void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
     Guard("Initialize", [&] {
         VokComboBoxPart &cb = Part(w);
-        cb.life = new LifeToken{1, true, ++last_handle};
+        {
+            ProcessLock process;
+            cb.life = new LifeToken{1, true, ++last_handle};
+            LiveBoxes().emplace(last_handle, w);
+        }
         cb.own_change = nullptr;
-        LiveBoxes().emplace(last_handle, w);
         InitAccessible(w);
         cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
@@ -613,6 +621,7 @@ void Destroy(Widget w) {
         XtPointer handle = Handle(w);
         DestroyAccessible(w); // reports the destruction unless the text field did
         if (LifeToken *token = TokenOf(w)) {
+            ProcessLock process;
             LiveBoxes().erase(token->handle);
             token->alive = false;
             cb.life = nullptr;
@@ -717,10 +726,12 @@ VokComboBoxClassRec vokComboBoxClassRec = {
 WidgetClass vokComboBoxWidgetClass = (WidgetClass)&vokComboBoxClassRec;
 
 Widget VokCreateComboBox(Widget parent, String name, ArgList args, Cardinal num_args) {
+    vok::AppLock lock(parent);
     return XtCreateWidget(name, vokComboBoxWidgetClass, parent, args, num_args);
 }
 
 Widget XmCreateComboBox(Widget parent, String name, ArgList args, Cardinal num_args) {
+    vok::AppLock lock(parent);
     return VokCreateComboBox(parent, name, args, num_args);
 }
 

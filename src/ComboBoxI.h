@@ -47,9 +47,15 @@
 //   Accessible.cpp the accessible name, description and label
 //   BridgeLoader.cpp  loading the accessibility bridge (libVokA11y)
 //                  (the three declared in ObserverI.h)
+// and LocksI.h the locks for programs with several threads: every exported
+// function holds its widget's application lock, the process-wide tables
+// above (live boxes, list caches, action contexts, the error trap, Motif's
+// Xft table) are used under the process lock.
 #pragma once
 
 #include <Vok/ComboBoxP.h>
+
+#include "LocksI.h"
 
 #include <cstddef>
 #include <cstdio>

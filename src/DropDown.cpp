@@ -33,6 +33,8 @@ public:
         outer_ = current_;
         current_ = this;
         previous_ = XSetErrorHandler(Handler);
+        if (!outer_ && previous_ != Handler)
+            application_ = previous_;
     }
     ~XErrorTrap() {
         // Every error of our requests is in before the handler goes.
@@ -44,17 +46,26 @@ public:
     XErrorTrap &operator=(const XErrorTrap &) = delete;
 
 private:
+    // Called by Xlib in the thread whose display had the error: another
+    // thread's trap may be the one that lives.  The application's handler
+    // is called without the lock.
     static int Handler(Display *dpy, XErrorEvent *error) {
-        for (XErrorTrap *trap = current_; trap; trap = trap->outer_) {
-            if (dpy == trap->dpy_ && error->serial >= trap->first_)
-                return 0; // ours: swallowed
-            if (!trap->outer_ && trap->previous_)
-                return trap->previous_(dpy, error);
+        XErrorHandler application = nullptr;
+        {
+            ProcessLock process;
+            for (XErrorTrap *trap = current_; trap; trap = trap->outer_)
+                if (dpy == trap->dpy_ && error->serial >= trap->first_)
+                    return 0; // ours: swallowed
+            application = application_;
         }
-        return 0;
+        return application ? application(dpy, error) : 0;
     }
 
+    // The handler and the traps are the process's: one thread's span at a
+    // time, held from before the first member to after the last.
+    ProcessLock process_;
     static inline XErrorTrap *current_ = nullptr;
+    static inline XErrorHandler application_ = nullptr; // the handler before the outermost trap
     Display *dpy_;
     unsigned long first_ = 0;
     XErrorTrap *outer_ = nullptr;

@@ -241,6 +241,7 @@ using vok::Part;
 extern "C" {
 
 void VokComboBoxAddItem(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     if (Part(w).sorted) {
@@ -259,6 +260,7 @@ void VokComboBoxAddItem(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -269,6 +271,7 @@ void VokComboBoxAddItems(Widget w, XmString *items, int item_count, int position
 }
 
 void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     XmListAddItemUnselected(Part(w).list_ctrl, item, position);
@@ -276,6 +279,7 @@ void VokComboBoxAddItemUnselected(Widget w, XmString item, int position) {
 }
 
 void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     XmListAddItemsUnselected(Part(w).list_ctrl, items, item_count, position);
@@ -283,6 +287,7 @@ void VokComboBoxAddItemsUnselected(Widget w, XmString *items, int item_count, in
 }
 
 void VokComboBoxDeleteItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     const int pos = XmListItemPos(Part(w).list_ctrl, item);
@@ -291,6 +296,7 @@ void VokComboBoxDeleteItem(Widget w, XmString item) {
 }
 
 void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, items, item_count))
         return;
     Widget list = Part(w).list_ctrl;
@@ -302,12 +308,14 @@ void VokComboBoxDeleteItems(Widget w, XmString *items, int item_count) {
 }
 
 void VokComboBoxDeletePos(Widget w, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     vok::DeletePosition(w, position, __func__);
 }
 
 void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // The items behind each deletion move up into position.
@@ -317,6 +325,7 @@ void VokComboBoxDeleteItemsPos(Widget w, int item_count, int position) {
 }
 
 void VokComboBoxDeleteAllItems(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     const int before = vok::ItemCount(Part(w).list_ctrl);
@@ -326,6 +335,7 @@ void VokComboBoxDeleteAllItems(Widget w) {
 }
 
 void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmString *new_items) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, old_items, item_count) ||
         !vok::GoodTable(w, __func__, new_items, item_count))
         return;
@@ -335,6 +345,7 @@ void VokComboBoxReplaceItems(Widget w, XmString *old_items, int item_count, XmSt
 }
 
 void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -346,6 +357,7 @@ void VokComboBoxReplaceItemsPos(Widget w, XmString *new_items, int item_count, i
 
 void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int item_count,
                                           int position) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodTable(w, __func__, new_items, item_count))
         return;
     const int selected = VokComboBoxGetSelectedPos(w);
@@ -356,18 +368,21 @@ void VokComboBoxReplaceItemsPosUnselected(Widget w, XmString *new_items, int ite
 }
 
 Boolean VokComboBoxItemExists(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return False;
     return XmListItemExists(Part(w).list_ctrl, item);
 }
 
 int VokComboBoxItemPos(Widget w, XmString item) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return 0;
     return XmListItemPos(Part(w).list_ctrl, item);
 }
 
 Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int *position_count) {
+    vok::AppLock lock(w);
     if (position_list == nullptr || position_count == nullptr) {
         vok::WarnArgument(w, __func__, "position_list or position_count is NULL");
         return False;
@@ -381,6 +396,7 @@ Boolean VokComboBoxGetMatchPos(Widget w, XmString item, int **position_list, int
 }
 
 void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return;
     // With notify the list's callbacks, and the combo box's commit of a
@@ -392,6 +408,7 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__) || !vok::GoodItem(w, __func__, item))
         return;
     vok::SelectItem(w, item, notify);

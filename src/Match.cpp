@@ -425,7 +425,9 @@ struct ListCaches {
     SortTexts texts;
 };
 
-// The caches of each list, dropped when the list is destroyed.
+// The caches of each list, dropped when the list is destroyed.  The table
+// and the last list asked for (below) are under the process lock; a list's
+// own caches are used by its context alone, under its application lock.
 std::unordered_map<Widget, std::unique_ptr<ListCaches>> &Caches() {
     static auto *caches = new std::unordered_map<Widget, std::unique_ptr<ListCaches>>;
     return *caches;
@@ -438,6 +440,7 @@ ListCaches *last_caches = nullptr;
 
 void ListDestroyed(Widget list, XtPointer, XtPointer) {
     Guard("ListDestroyed", [&] {
+        ProcessLock process;
         if (list == last_list) {
             last_list = nullptr;
             last_caches = nullptr;
@@ -447,6 +450,7 @@ void ListDestroyed(Widget list, XtPointer, XtPointer) {
 }
 
 ListCaches &CachesOf(Widget list) {
+    ProcessLock process;
     if (list == last_list && last_list != nullptr)
         return *last_caches;
     auto &caches = Caches();

@@ -266,7 +266,12 @@ void MotifInitialize(Widget w, ArgList args, Cardinal num_args) {
     // Motif registers the converters of its combo box's types there.
     XtInitializeWidgetClass(xmComboBoxWidgetClass);
     Fetched f{};
-    XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
+    {
+        // Xt compiles the table in place at its first use, under the
+        // application lock alone.
+        ProcessLock process;
+        XtGetApplicationResources(w, &f, MotifResources, XtNumber(MotifResources), args, num_args);
+    }
 
     cb.motif_mode = f.type != kUnset || f.mode != kUnset;
     if (f.type != kUnset && !ValidType(f.type)) {
@@ -589,6 +594,7 @@ using vok::Part;
 extern "C" {
 
 void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxAddItem, w, item, pos, unique);
     vok::Guard("XmComboBoxAddItem", [&] {
         Widget list = Part(w).list_ctrl;
@@ -609,6 +615,7 @@ void XmComboBoxAddItem(Widget w, XmString item, int pos, Boolean unique) {
 }
 
 void XmComboBoxDeletePos(Widget w, int pos) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxDeletePos, w, pos);
     vok::Guard("XmComboBoxDeletePos", [&] {
         Widget list = Part(w).list_ctrl;
@@ -650,6 +657,7 @@ void XmComboBoxDeletePos(Widget w, int pos) {
 }
 
 void XmComboBoxSelectItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxSelectItem, w, item);
     vok::Guard("XmComboBoxSelectItem", [&] {
         const int pos = item ? XmListItemPos(Part(w).list_ctrl, item) : 0;
@@ -670,6 +678,7 @@ void XmComboBoxSelectItem(Widget w, XmString item) {
 }
 
 void XmComboBoxSetItem(Widget w, XmString item) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxSetItem, w, item);
     vok::Guard("XmComboBoxSetItem", [&] {
         Widget list = Part(w).list_ctrl;
@@ -695,6 +704,7 @@ void XmComboBoxSetItem(Widget w, XmString item) {
 }
 
 void XmComboBoxUpdate(Widget w) {
+    vok::AppLock lock(w);
     VOK_OWN_BOXES_ONLY(XmComboBoxUpdate, w);
     vok::Guard("XmComboBoxUpdate", [&] {
         // The text field follows a selection made in the list behind the

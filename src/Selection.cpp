@@ -246,6 +246,7 @@ void Button1UpInList(Widget, XtPointer client_data, XEvent *event, Boolean *) {
 extern "C" {
 
 int VokComboBoxGetSelectedPos(Widget w) {
+    vok::AppLock lock(w);
     if (!vok::IsComboBox(w, __func__))
         return 0;
     return vok::FirstSelectedPos(vok::Part(w).list_ctrl);

@@ -2,6 +2,7 @@
 
 #include <Vok/TimerQueue.h>
 
+#include "LocksI.h"
 #include "TimerQueueI.h"
 
 #include <cstddef>
@@ -12,6 +13,7 @@ static_assert(offsetof(vok::timer::TimerHead, expiry) == 0);
 
 extern "C" Boolean AppGetNextTimeOut2(XtAppContext app, long *seconds,
                                       long *microseconds) {
+    vok::AppLock lock(app);
     timeval now;
     gettimeofday(&now, nullptr);
     const auto *context = reinterpret_cast<const vok::timer::AppContextHead *>(app);

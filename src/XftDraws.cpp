@@ -49,6 +49,7 @@ void DropDrawOnDestroy(Widget child, XtPointer, XtPointer) {
             return;
         Display *display = XtDisplay(child);
         Window window = XtWindow(child);
+        ProcessLock process; // the table is the process's
         // A window that never drew gets an entry here only to lose it again;
         // dropping one that has none would make Motif warn.
         if (void *draw = table.draw_of_window(display, window))

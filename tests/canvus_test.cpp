@@ -3,7 +3,7 @@
 // reports, subclasses with border methods of their own, focus handling once
 // it has children, its resources, and the method trace on standard output.
 
-#include "VokTest.h"
+#include "CanvusTest.h"
 
 #include <Vok/CanvusP.h>
 
@@ -22,8 +22,11 @@
 
 namespace {
 
+using canvustest::Create;
+using voktest::CreateWidget;
 using voktest::PixelAt;
 using voktest::Rect;
+using voktest::Resources;
 
 // Pixel values of the 24-bit TrueColor test screen.
 constexpr Pixel kHighlight = 0xd02020;
@@ -74,22 +77,6 @@ private:
     int saved_ = -1;
 };
 
-using Resources = std::vector<std::pair<const char *, XtArgVal>>;
-
-Widget Create(WidgetClass cls, Widget parent, const char *name, const Resources &resources,
-              bool manage = true) {
-    std::vector<Arg> args;
-    for (auto &[n, v] : resources) {
-        Arg a;
-        XtSetArg(a, const_cast<String>(n), v);
-        args.push_back(a);
-    }
-    Widget w = XtCreateWidget(name, cls, parent, args.data(), static_cast<Cardinal>(args.size()));
-    if (manage)
-        XtManageChild(w);
-    return w;
-}
-
 CanvusPart &Part(Widget w) { return reinterpret_cast<CanvusWidget>(w)->canvus; }
 
 // The class's focus change procedure, reached the way Motif's traversal
@@ -138,11 +125,6 @@ protected:
         Pump();
     }
 
-    Widget Make(const Resources &resources = {}, const char *name = "canvus",
-                WidgetClass cls = canvusWidgetClass) {
-        return Create(cls, board, name, resources);
-    }
-
     // A Canvus 60 x 40 with a border of 3 in the highlight colour on the
     // test background, and a push button beside it to take the focus away.
     Widget MakeHighlighting(Resources extra = {}, const char *name = "canvus",
@@ -154,8 +136,8 @@ protected:
                        {XmNhighlightColor, kHighlight},
                        {XmNbackground, kBackground}};
         r.insert(r.end(), extra.begin(), extra.end());
-        Widget w = Make(r, name, cls);
-        button = Create(xmPushButtonWidgetClass, board, "button", {{XmNx, 120}, {XmNy, 10}});
+        Widget w = Create(board, r, name, cls);
+        button = CreateWidget(xmPushButtonWidgetClass, board, "button", {{XmNx, 120}, {XmNy, 10}});
         return w;
     }
 
@@ -209,7 +191,7 @@ protected:
 // ---------------------------------------------------------------- class
 
 TEST_F(Canvus, ClassAndResourceDefaults) {
-    Widget w = Make();
+    Widget w = Create(board);
     EXPECT_STREQ(canvusClassRec.core_class.class_name, "Canvus");
     EXPECT_EQ(canvusWidgetClass, reinterpret_cast<WidgetClass>(&canvusClassRec));
     EXPECT_EQ(canvusClassRec.core_class.superclass, xmDrawingAreaWidgetClass);
@@ -276,7 +258,7 @@ TEST_F(Canvus, ResourcesComeFromResourceFiles) {
     session().PutResource("*fromfile.highlightThickness: 6");
     session().PutResource("*fromfile.Debug: True");
     StdoutCapture out;
-    Widget w = Make({{XmNwidth, 20}, {XmNheight, 20}}, "fromfile");
+    Widget w = Create(board, {{XmNwidth, 20}, {XmNheight, 20}}, "fromfile");
     std::string text = out.Text();
     EXPECT_TRUE(Part(w).highlight_on_enter);
     EXPECT_EQ(Part(w).highlight_thickness, 6);
@@ -289,12 +271,12 @@ TEST_F(Canvus, ResourcesComeFromResourceFiles) {
 // Margins and highlight thickness are resolution-independent dimensions:
 // given in the widget's unit type, kept in pixels, read back in the unit.
 TEST_F(Canvus, DimensionsFollowTheUnitType) {
-    Widget w = Make({{XmNunitType, Xm100TH_MILLIMETERS},
-                     {XmNmarginWidth, 500},
-                     {XmNmarginHeight, 700},
-                     {XmNhighlightThickness, 300},
-                     {XmNwidth, 2000},
-                     {XmNheight, 2000}});
+    Widget w = Create(board, {{XmNunitType, Xm100TH_MILLIMETERS},
+                              {XmNmarginWidth, 500},
+                              {XmNmarginHeight, 700},
+                              {XmNhighlightThickness, 300},
+                              {XmNwidth, 2000},
+                              {XmNheight, 2000}});
     auto pixels = [&](int orientation, int value) {
         return XmConvertUnits(w, orientation, Xm100TH_MILLIMETERS, value, XmPIXELS);
     };
@@ -321,8 +303,8 @@ TEST_F(Canvus, FontListIsTheWidgetsOwnCopy) {
     XmFontList mine = XmFontListAppendEntry(nullptr, entry);
     XmFontListEntryFree(&entry);
 
-    Widget given = Make({{XmNfontList, (XtArgVal)mine}}, "given");
-    Widget defaulted = Make({}, "defaulted");
+    Widget given = Create(board, {{XmNfontList, (XtArgVal)mine}}, "given");
+    Widget defaulted = Create(board, {}, "defaulted");
     EXPECT_NE(Part(given).font_list, nullptr);
     EXPECT_NE(Part(given).font_list, mine);
     EXPECT_NE(Part(defaulted).font_list, nullptr);
@@ -369,10 +351,10 @@ TEST_P(CanvusCreationSize, AddsTheFrameToAMissingDimension) {
                         {XmNresizePolicy, XmRESIZE_NONE}};
     if (c.width)
         common.push_back({XmNwidth, c.width});
-    Widget area = Create(xmDrawingAreaWidgetClass, board, "area", common);
+    Widget area = CreateWidget(xmDrawingAreaWidgetClass, board, "area", common);
     Resources own = common;
     own.push_back({XmNhighlightThickness, c.thickness});
-    Widget w = Make(own);
+    Widget w = Create(board, own);
     EXPECT_EQ(w->core.width, static_cast<Dimension>(area->core.width + c.added_width));
     EXPECT_EQ(w->core.height, static_cast<Dimension>(area->core.height + c.added_height));
     EXPECT_EQ(Part(w).old_width, w->core.width);
@@ -400,11 +382,11 @@ class CanvusThicknessSize : public Canvus,
 // Setting the highlight thickness sets the size to the frame alone, also
 // over a width or height asked for in the same call.
 TEST_P(CanvusThicknessSize, SetsTheFrameSize) {
-    Widget w = Make({{XmNwidth, 100},
-                     {XmNheight, 100},
-                     {XmNmarginWidth, 10},
-                     {XmNmarginHeight, 20},
-                     {XmNshadowThickness, 2}});
+    Widget w = Create(board, {{XmNwidth, 100},
+                              {XmNheight, 100},
+                              {XmNmarginWidth, 10},
+                              {XmNmarginHeight, 20},
+                              {XmNshadowThickness, 2}});
     ShowShell();
     std::vector<Arg> args(1);
     XtSetArg(args[0], XmNhighlightThickness, 5);
@@ -449,11 +431,11 @@ TEST_F(Canvus, RealizedAtZeroSizeGetsAWindow) {
         Resources r = {{XmNhighlightThickness, 0}};
         if (c.height)
             r.push_back({XmNheight, c.height});
-        widgets.push_back(Make(r, c.name));
+        widgets.push_back(Create(board, r, c.name));
         EXPECT_EQ(widgets.back()->core.width, 0) << c.name;
     }
     // Something of a size, so that the shell has one.
-    Create(xmLabelWidgetClass, board, "label", {{XmNx, 20}});
+    CreateWidget(xmLabelWidgetClass, board, "label", {{XmNx, 20}});
     ShowShell();
     for (size_t i = 0; i < widgets.size(); ++i) {
         Rect g = voktest::WindowGeometry(widgets[i]);
@@ -463,7 +445,7 @@ TEST_F(Canvus, RealizedAtZeroSizeGetsAWindow) {
 }
 
 TEST_F(Canvus, WindowKeepsItsContentAndStopsDevicePropagation) {
-    Widget w = Make({{XmNwidth, 30}, {XmNheight, 30}});
+    Widget w = Create(board, {{XmNwidth, 30}, {XmNheight, 30}});
     ShowShell();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy(), XtWindow(w), &a));
@@ -482,12 +464,13 @@ TEST_F(Canvus, VisualChoosesTheWindowsVisual) {
     ASSERT_NE(info.visualid, XVisualIDFromVisual(DefaultVisualOfScreen(screen)));
     Colormap colormap = XCreateColormap(dpy(), RootWindowOfScreen(screen), info.visual,
                                         AllocNone);
-    Widget own = Make({{XtNvisual, (XtArgVal)info.visual},
-                       {XmNcolormap, (XtArgVal)colormap},
-                       {XmNwidth, 20},
-                       {XmNheight, 20}},
-                      "own");
-    Widget inherited = Make({{XmNx, 30}, {XmNwidth, 20}, {XmNheight, 20}}, "inherited");
+    Widget own = Create(board,
+                        {{XtNvisual, (XtArgVal)info.visual},
+                         {XmNcolormap, (XtArgVal)colormap},
+                         {XmNwidth, 20},
+                         {XmNheight, 20}},
+                        "own");
+    Widget inherited = Create(board, {{XmNx, 30}, {XmNwidth, 20}, {XmNheight, 20}}, "inherited");
     ShowShell();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy(), XtWindow(own), &a));
@@ -933,8 +916,8 @@ TEST_F(Canvus, ChildrenHandFocusEventsToTheManager) {
             StdoutCapture quiet; // creation and realization are not under test here
             w = MakeHighlighting({{XmNdebug, True}}, c.name);
             if (c.children)
-                Create(xmLabelWidgetClass, w, "child", {{XmNx, 10}, {XmNy, 10}},
-                       c.children == 2);
+                CreateWidget(xmLabelWidgetClass, w, "child", {{XmNx, 10}, {XmNy, 10}},
+                             c.children == 2);
             ShowAndFocusShell();
         }
         std::string in, out;
@@ -971,11 +954,9 @@ TEST_F(Canvus, TraceOfALifetime) {
     std::string text;
     {
         StdoutCapture capture;
-        Widget w = Make({{XmNdebug, True},
-                         {XmNhighlightOnEnter, True},
-                         {XmNwidth, 40},
-                         {XmNheight, 30}},
-                        "tracy");
+        Widget w = Create(
+            board, {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
+            "tracy");
         ShowShell();
         XtResizeWidget(w, 50, 30, 0);
         Pump();
@@ -999,8 +980,9 @@ TEST_F(Canvus, TraceOfFocusChanges) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = Make({{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
-                 "tracy");
+        w = Create(board,
+                   {{XmNdebug, True}, {XmNhighlightOnEnter, True}, {XmNwidth, 40}, {XmNheight, 30}},
+                   "tracy");
         ShowShell();
     }
     struct Case {
@@ -1055,11 +1037,12 @@ TEST_P(CanvusSetValuesTrace, TracesByTheCurrentDebug) {
     Widget w;
     {
         StdoutCapture quiet;
-        w = Make({{XmNdebug, c.debug_before},
-                  {XmNhighlightOnEnter, True},
-                  {XmNwidth, 40},
-                  {XmNheight, 30}},
-                 "tracy");
+        w = Create(board,
+                   {{XmNdebug, c.debug_before},
+                    {XmNhighlightOnEnter, True},
+                    {XmNwidth, 40},
+                    {XmNheight, 30}},
+                   "tracy");
         ShowShell();
     }
     std::string text;

@@ -34,7 +34,7 @@ constexpr const char *kSorting = "sortingCallback";
 class CallOuts : public voktest::XTestCase {
 public:
     // Destroys the combo box on the nth call (1 for the first, counted from
-    // the end of Make) of one of its callback lists, or of one of the text
+    // the end of Doomed) of one of its callback lists, or of one of the text
     // field's lists, and then runs `after` on the dying box.
     struct Destroyer {
         CallOuts *test = nullptr;
@@ -42,7 +42,7 @@ public:
         int fire_at = 1;
         int calls = 0;
         std::function<void(Widget)> after;
-        bool armed = false; // counting, from the end of Make
+        bool armed = false; // counting, from the end of Doomed
         static void Called(Widget, XtPointer client, XtPointer) {
             auto *self = static_cast<Destroyer *>(client);
             if (!self->armed || ++self->calls != self->fire_at)
@@ -61,8 +61,8 @@ public:
     // callback list recorded, and list `destroy_in` destroying it: one of
     // the combo box's, or with on_text one of its text field's, where an
     // application registers its own callbacks on the child.
-    Widget Make(const Resources &resources, const char *destroy_in, int fire_at = 1,
-                bool on_text = false, std::function<void(Widget)> after = {}) {
+    Widget Doomed(const Resources &resources, const char *destroy_in, int fire_at = 1,
+                  bool on_text = false, std::function<void(Widget)> after = {}) {
         Widget w = MakeBox(resources);
         Widget in = on_text ? Text(w) : w;
         if (on_text)
@@ -75,19 +75,16 @@ public:
         destroyer_.armed = true;
         return w;
     }
-    // The box of Make, every list of its own recorded, and the other text
+    // The box of Doomed, every list of its own recorded, and the other text
     // field beside it.
     Widget MakeBox(const Resources &resources) {
         Widget w = Create(board, resources);
         AddItems(w, {"apple", "banana", "cherry", "damson"});
         other_ = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 260,
                                          nullptr);
-        for (const char *list : {kSelection, kUnselection, kDefaultAction, kValueChanged,
-                                 kModifyVerify, kMotionVerify, kActivate, kDropDown, kHelp,
-                                 kSorting})
-            log.Record(w, list, std::string(list) == kSelection || list == kDefaultAction
-                                    ? CallbackLog::Kind::Selection
-                                    : CallbackLog::Kind::Any);
+        RecordLists(log, w,
+                    {kSelection, kUnselection, kDefaultAction, kValueChanged, kModifyVerify,
+                     kMotionVerify, kActivate, kDropDown, kHelp, kSorting});
         return w;
     }
     void Focus(Widget w) {
@@ -95,11 +92,6 @@ public:
         FocusShell();
         XmProcessTraversal(Text(w), XmTRAVERSE_CURRENT);
         Pump();
-    }
-    void ShowList(Widget w) {
-        VokComboBoxHideList(w); // pops the list up
-        Pump();
-        ASSERT_TRUE(voktest::Mapped(Popup(w)));
     }
 
     // Runs a call from a timer, outside event dispatch.
@@ -209,9 +201,10 @@ public:
             const char *only = std::getenv("VOK_CALLOUT_CASE");
             if (only && !std::strstr(c.what, only))
                 continue;
-            Widget w = Make(c.resources, c.destroy_in, c.fire_at, c.on_text, c.after);
-            if (c.shown)
-                ShowList(w);
+            Widget w = Doomed(c.resources, c.destroy_in, c.fire_at, c.on_text, c.after);
+            if (c.shown) {
+                EXPECT_TRUE(PopUp(w));
+            }
             log.Clear();
             c.trigger(*this, w);
             ExpectDestroyedAndSilent(c.what, c.destroy_in);

@@ -19,24 +19,22 @@
 
 namespace {
 
+using combotest::Arrow;
+using combotest::Create;
 using combotest::FontName;
+using combotest::Label;
+using combotest::List;
+using combotest::Part;
+using combotest::Text;
 using voktest::Viewable;
 
 class ComboBoxCreation : public voktest::XTestCase {
 protected:
-    Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
-                const char *name = "combo") {
-        return combotest::Create(board, resources, name);
-    }
     static Widget Child(Widget w, const char *name) { return XtNameToWidget(w, name); }
-    static Widget List(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox.list_ctrl; }
-    static Widget Text(Widget w) { return Child(w, "text-input-pane"); }
-    static Widget Arrow(Widget w) { return Child(w, "arrow"); }
-    static Widget Label(Widget w) { return Child(w, "label"); }
 };
 
 TEST_F(ComboBoxCreation, DefaultsOfAnArgumentlessComboBox) {
-    Widget w = Make();
+    Widget w = Create(board);
     Dimension border = 99;
     int visible = 0;
     unsigned char selection = 0, scrollbars = 0, list_size = 9;
@@ -88,11 +86,11 @@ TEST_F(ComboBoxCreation, DefaultsOfAnArgumentlessComboBox) {
 }
 
 TEST_F(ComboBoxCreation, ListSettingsGoToTheList) {
-    Widget w = Make({{XmNselectionPolicy, XmSINGLE_SELECT},
-                     {XmNvisibleItemCount, 3},
-                     {XmNscrollBarDisplayPolicy, XmSTATIC},
-                     {XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE},
-                     {XmNautomaticSelection, True}});
+    Widget w = Create(board, {{XmNselectionPolicy, XmSINGLE_SELECT},
+                              {XmNvisibleItemCount, 3},
+                              {XmNscrollBarDisplayPolicy, XmSTATIC},
+                              {XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE},
+                              {XmNautomaticSelection, True}});
     unsigned char selection = 0, scrollbars = 0, size = 0;
     Boolean automatic = False;
     int visible = 0;
@@ -107,7 +105,7 @@ TEST_F(ComboBoxCreation, ListSettingsGoToTheList) {
 }
 
 TEST_F(ComboBoxCreation, DropDownChildrenAndTheirNames) {
-    Widget w = Make();
+    Widget w = Create(board);
     ASSERT_TRUE(XtIsSubclass(w, vokComboBoxWidgetClass));
 
     Widget text = Text(w), arrow = Arrow(w), label = Label(w);
@@ -122,7 +120,7 @@ TEST_F(ComboBoxCreation, DropDownChildrenAndTheirNames) {
     Widget list = XtNameToWidget(popup, "*list");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(XtIsSubclass(list, xmListWidgetClass));
-    EXPECT_EQ(list, List(w));
+    EXPECT_EQ(list, Part(w).list_ctrl);
     EXPECT_TRUE(XtIsSubclass(XtParent(list), xmScrolledWindowWidgetClass));
     EXPECT_EQ(XtParent(XtParent(list)), popup);
 
@@ -167,7 +165,7 @@ TEST_F(ComboBoxCreation, DropDownChildrenAndTheirNames) {
 TEST_F(ComboBoxCreation, TheListsScrolledWindowIsXmCreateScrolledLists) {
     for (Boolean static_list : {False, True}) {
         SCOPED_TRACE(static_list ? "static list" : "drop-down list");
-        Widget w = Make({{XmNstaticList, static_list}, {XmNvisibleItemCount, 5}});
+        Widget w = Create(board, {{XmNstaticList, static_list}, {XmNvisibleItemCount, 5}});
         Widget list = List(w), scrolled = XtParent(list);
         EXPECT_STREQ(XtName(scrolled), "listSW");
         EXPECT_TRUE(XtIsManaged(scrolled));
@@ -224,7 +222,7 @@ TEST_F(ComboBoxCreation, TheListsScrolledWindowIsXmCreateScrolledLists) {
 
 TEST_F(ComboBoxCreation, ShownLabelIsManagedWithHelp) {
     XmString s = XmStringCreateLocalized(const_cast<char *>("Name:"));
-    Widget w = Make({{XmNshowLabel, True}});
+    Widget w = Create(board, {{XmNshowLabel, True}});
     XtVaSetValues(Label(w), XmNlabelString, s, nullptr);
     XmStringFree(s);
     EXPECT_TRUE(XtIsManaged(Label(w)));
@@ -234,10 +232,10 @@ TEST_F(ComboBoxCreation, ShownLabelIsManagedWithHelp) {
 }
 
 TEST_F(ComboBoxCreation, StaticListIsAChildWithAHiddenArrow) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(board, {{XmNstaticList, True}});
     EXPECT_EQ(Child(w, "combobox_shell"), nullptr);
     EXPECT_EQ(reinterpret_cast<VokComboBoxWidget>(w)->combobox.popup_shell, w);
-    Widget list = List(w);
+    Widget list = Part(w).list_ctrl;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(XtParent(XtParent(list)), w);
     EXPECT_EQ(Child(w, "*list"), list);
@@ -280,7 +278,7 @@ TEST_F(ComboBoxCreation, StaticListTraversal) {
         Boolean list_traversal;
     } cases[] = {{False, False}, {True, True}};
     for (const Case &c : cases) {
-        Widget w = Make({{XmNstaticList, True}, {XmNeditable, c.editable}});
+        Widget w = Create(board, {{XmNstaticList, True}, {XmNeditable, c.editable}});
         Boolean sw = !c.list_traversal;
         XtVaGetValues(XtParent(List(w)), XmNtraversalOn, &sw, nullptr);
         EXPECT_EQ(sw, c.list_traversal) << "editable " << int(c.editable);
@@ -295,7 +293,7 @@ TEST_F(ComboBoxCreation, ReadOnlyTextFieldHidesItsCursorAndForwardsNoMotion) {
         XtCallbackStatus motion;
     } cases[] = {{False, False, XtCallbackHasNone}, {True, True, XtCallbackHasSome}};
     for (const Case &c : cases) {
-        Widget w = Make({{XmNeditable, c.editable}});
+        Widget w = Create(board, {{XmNeditable, c.editable}});
         Boolean visible = !c.cursor_visible;
         XtVaGetValues(Text(w), XmNcursorPositionVisible, &visible, nullptr);
         EXPECT_EQ(visible, c.cursor_visible) << "editable " << int(c.editable);
@@ -316,7 +314,7 @@ TEST_F(ComboBoxCreation, ReadOnlyTranslationsReplaceDelete) {
         const char *after;
     } cases[] = {{True, "bc"}, {False, "abc"}};
     for (const Case &c : cases) {
-        Widget w = Make({{XmNeditable, c.editable}});
+        Widget w = Create(board, {{XmNeditable, c.editable}});
         ShowShell();
         FocusShell();
         Widget text = Text(w);
@@ -337,14 +335,14 @@ TEST_F(ComboBoxCreation, ReadOnlyTranslationsReplaceDelete) {
 }
 
 TEST_F(ComboBoxCreation, ActionIsRegisteredForTheChildren) {
-    Widget w = Make();
+    Widget w = Create(board);
     // An unknown action would draw an Xt warning, which the fixture fails on.
     XtCallActionProc(Text(w), const_cast<char *>("ComboBox-Manager"), nullptr, nullptr, 0);
     XtCallActionProc(List(w), const_cast<char *>("ComboBox-Manager"), nullptr, nullptr, 0);
 }
 
 TEST_F(ComboBoxCreation, FontListTakenFromTheTextField) {
-    Widget w = Make();
+    Widget w = Create(board);
     XmFontList combo = nullptr, text = nullptr, list = nullptr;
     XtVaGetValues(w, XmNfontList, &combo, nullptr);
     XtVaGetValues(Text(w), XmNfontList, &text, nullptr);
@@ -361,7 +359,7 @@ TEST_F(ComboBoxCreation, FontListGivenGoesToTextFieldAndList) {
     std::string wanted = FontName(dpy(), fonts);
     ASSERT_FALSE(wanted.empty());
 
-    Widget w = Make({{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}});
+    Widget w = Create(board, {{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}});
     XmFontList text = nullptr, list = nullptr;
     XtVaGetValues(Text(w), XmNfontList, &text, nullptr);
     XtVaGetValues(List(w), XmNfontList, &list, nullptr);
@@ -375,11 +373,11 @@ TEST_F(ComboBoxCreation, FontListGivenGoesToTextFieldAndList) {
 // The preferred size is computed with the children's fonts as they were
 // before the font list went to them.
 TEST_F(ComboBoxCreation, PreferredSizeUsesTheFontsBeforeTheExchange) {
-    Widget plain = Make({}, "plain");
+    Widget plain = Create(board, {}, "plain");
     XFontStruct *font = XLoadQueryFont(dpy(), "10x20");
     ASSERT_NE(font, nullptr);
     XmFontList fonts = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-    Widget big = Make({{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}}, "big");
+    Widget big = Create(board, {{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}}, "big");
     EXPECT_EQ(voktest::CoreGeometry(big).width, voktest::CoreGeometry(plain).width);
     EXPECT_EQ(voktest::CoreGeometry(big).height, voktest::CoreGeometry(plain).height);
     XtDestroyWidget(big);
@@ -388,7 +386,7 @@ TEST_F(ComboBoxCreation, PreferredSizeUsesTheFontsBeforeTheExchange) {
 }
 
 TEST_F(ComboBoxCreation, ExplicitSizesAreKept) {
-    Widget reference = Make({}, "reference");
+    Widget reference = Create(board, {}, "reference");
     voktest::Rect preferred = voktest::CoreGeometry(reference);
     struct Case {
         Dimension width, height;
@@ -400,7 +398,7 @@ TEST_F(ComboBoxCreation, ExplicitSizesAreKept) {
         {0, 0, preferred.width, preferred.height},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XtNwidth, c.width}, {XtNheight, c.height}});
+        Widget w = Create(board, {{XtNwidth, c.width}, {XtNheight, c.height}});
         voktest::Rect g = voktest::CoreGeometry(w);
         EXPECT_EQ(g.width, c.want_width) << c.width << " x " << c.height;
         EXPECT_EQ(g.height, c.want_height) << c.width << " x " << c.height;
@@ -413,8 +411,8 @@ TEST_F(ComboBoxCreation, ExplicitSizesAreKept) {
 TEST_F(ComboBoxCreation, DestructionInBothModes) {
     for (Boolean static_list : {False, True}) {
         for (bool realize : {false, true}) {
-            Widget keep = Make({{XmNstaticList, static_list}}, "keep");
-            Widget gone = Make({{XmNstaticList, static_list}}, "gone");
+            Widget keep = Create(board, {{XmNstaticList, static_list}}, "keep");
+            Widget gone = Create(board, {{XmNstaticList, static_list}}, "gone");
             if (realize)
                 ShowShell();
             Widget popup = Child(gone, "combobox_shell");
@@ -444,7 +442,7 @@ namespace {
 // makes of it (and says about it) is the list's affair.
 TEST_F(ComboBoxCreation, VisibleItemCountBelowOneGoesToTheList) {
     for (int count : {0, -3}) {
-        Widget w = Make({{XmNvisibleItemCount, count}});
+        Widget w = Create(board, {{XmNvisibleItemCount, count}});
         std::vector<std::string> combo_warnings = TakeWarnings();
         int combo = 99;
         XtVaGetValues(w, XmNvisibleItemCount, &combo, nullptr);
@@ -509,7 +507,7 @@ TEST_F(MotifDrawTable, DestroyedComboBoxLeavesNoEntries) {
         SCOPED_TRACE(static_list ? "static list" : "drop-down list");
         Widget plain = XtVaCreateManagedWidget("plain", xmTextFieldWidgetClass, board, XmNy,
                                                150, nullptr);
-        Widget w = Make({{XmNstaticList, static_list}, {XmNshowLabel, True}});
+        Widget w = Create(board, {{XmNstaticList, static_list}, {XmNshowLabel, True}});
         combotest::AddItems(w, {"apple", "banana", "cherry"});
         ShowShell();
         if (!static_list) {

@@ -3,7 +3,7 @@
 // over the top-level window with and without a window manager, and the
 // delayed hiding when the focus leaves the text field.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
@@ -30,44 +30,14 @@
 
 namespace {
 
+using namespace combotest;
 using voktest::Mapped;
 using voktest::Rect;
 using voktest::RootPosition;
-
-VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+using voktest::WaitMapped;
 
 class DropDown : public voktest::XTestCase {
 protected:
-    Display *other_ = nullptr;
-
-    Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {},
-                const char *name = "combo", Widget parent = nullptr) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : resources) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = XmCreateComboBox(parent ? parent : board, const_cast<char *>(name),
-                                    args.data(), static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
-        return w;
-    }
-    static Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
-    static Widget Arrow(Widget w) { return XtNameToWidget(w, "arrow"); }
-    static Widget Label(Widget w) { return XtNameToWidget(w, "label"); }
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    static Widget List(Widget w) { return Part(w).list_ctrl; }
-
-    static void SetItems(Widget w, int count) {
-        for (int i = 1; i <= count; ++i) {
-            std::string text = "Item " + std::to_string(i);
-            XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-            XmListAddItem(List(w), s, 0);
-            XmStringFree(s);
-        }
-    }
-
     static unsigned char ArrowDirection(Widget w) {
         unsigned char d = 0;
         XtVaGetValues(Arrow(w), XmNarrowDirection, &d, nullptr);
@@ -98,20 +68,6 @@ protected:
             XNextEvent(dpy(), &e);
             XtDispatchEvent(&e);
         }
-    }
-
-    // Another client of the display: a window manager's or a user's moves
-    // and grabs come from outside the application.
-    Display *Other() {
-        if (!other_)
-            other_ = XOpenDisplay(session().display_name().c_str());
-        return other_;
-    }
-    void TearDown() override {
-        if (other_)
-            XCloseDisplay(other_);
-        other_ = nullptr;
-        voktest::XTestCase::TearDown();
     }
 
     // Moves the top-level window from outside the application (a move the
@@ -178,23 +134,13 @@ protected:
             win = parent;
         }
     }
-    // Waits for the server to report a window's map state as wanted.
-    bool WaitMapped(Widget w, bool mapped) {
-        for (int i = 0; i < 200; ++i) {
-            Pump(200);
-            if (Mapped(w) == mapped)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
 };
 
 // --- showing and hiding ---------------------------------------------------
 
 TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
-    Widget w = Make({{XmNeditable, True}});
-    SetItems(w, 5);
+    Widget w = Create(board, {{XmNeditable, True}});
+    AddItems(w, Numbered(5, "Item "));
     log.Record(w, XmNdropDownCallback);
     ShowShell();
     FocusShell();
@@ -244,10 +190,10 @@ TEST_F(DropDown, ArrowClickTogglesTheListWithoutGrabs) {
 // A quick click (press and release handled in one go) toggles the list as
 // well, and brings the focus into the text field from elsewhere.
 TEST_F(DropDown, QuickClicksToggleFromAnyFocus) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Create(board, {{XmNeditable, True}});
     Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200,
                                            nullptr);
-    SetItems(w, 3);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     for (Widget start : {other, Text(w)}) {
@@ -285,8 +231,8 @@ void SeeDropDown(Widget w, XtPointer, XtPointer call) {
 }
 
 TEST_F(DropDown, CallbacksSeeTheNewStateAroundTheMapping) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     XtAddCallback(w, XmNdropDownCallback, SeeDropDown, nullptr);
     g_sightings.clear();
     ShowShell();
@@ -310,7 +256,7 @@ TEST_F(DropDown, CallbacksSeeTheNewStateAroundTheMapping) {
 // A hide of a hidden list (the top-level window unmapped while the list is
 // down) calls nothing and touches neither the arrow nor the shell.
 TEST_F(DropDown, RepeatedHideDoesNothing) {
-    Widget w = Make();
+    Widget w = Create(board);
     log.Record(w, XmNdropDownCallback);
     ShowShell();
     XtVaSetValues(Arrow(w), XmNarrowDirection, XmARROW_LEFT, nullptr);
@@ -329,7 +275,7 @@ TEST_F(DropDown, RepeatedHideDoesNothing) {
 // field's focus losses queue nothing, and unmapping the window calls no
 // callback.
 TEST_F(DropDown, StaticListIsInert) {
-    Widget w = Make({{XmNstaticList, True}, {XmNeditable, True}});
+    Widget w = Create(board, {{XmNstaticList, True}, {XmNeditable, True}});
     Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy, 200,
                                            nullptr);
     log.Record(w, XmNdropDownCallback);
@@ -386,10 +332,10 @@ TEST_F(Placement, WidthAndOffset) {
         {"offset 0", 100, 0, 0, 0, 98},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XtNwidth, c.width},
-                         {XmNdropDownOffset, c.offset},
-                         {XmNshowLabel, c.label != 0}});
-        SetItems(w, 4);
+        Widget w = Create(
+            board,
+            {{XtNwidth, c.width}, {XmNdropDownOffset, c.offset}, {XmNshowLabel, c.label != 0}});
+        AddItems(w, Numbered(4, "Item "));
         ShowShell();
         FocusShell();
         if (c.label) {
@@ -405,8 +351,7 @@ TEST_F(Placement, WidthAndOffset) {
         ASSERT_TRUE(Mapped(Popup(w))) << c.what;
         Rect combo = RootPosition(w);
         Rect popup = voktest::WindowGeometry(Popup(w));
-        Dimension list_height = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &list_height, nullptr);
+        const int list_height = ListHeight(w);
         EXPECT_EQ(popup, (Rect{combo.x + c.dx, combo.y + static_cast<int>(w->core.height),
                                c.list_width, list_height}))
             << c.what;
@@ -431,13 +376,12 @@ TEST_F(Placement, BottomOfTheScreen) {
         {"far too low", 90, 0, true},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XmNdropDownOffset, 20}});
-        SetItems(w, 4);
+        Widget w = Create(board, {{XmNdropDownOffset, 20}});
+        AddItems(w, Numbered(4, "Item "));
         ShowShell();
         FocusShell();
         ClickArrow(w);
-        Dimension lh = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+        const int lh = ListHeight(w);
         ASSERT_GT(lh, 0);
         int ry = kScreenHeight - lh - 2 + c.overshoot;
         PlaceRowAt(w, ry);
@@ -457,16 +401,15 @@ TEST_F(Placement, BottomOfTheScreen) {
 
 TEST_F(Placement, AboveTheTopOfTheScreenClampsToZero) {
     // A list too long to fit below the combo box, and too long to fit above.
-    Widget w = Make({{XmNdropDownOffset, 20}});
+    Widget w = Create(board, {{XmNdropDownOffset, 20}});
     XtVaSetValues(List(w), XmNvisibleItemCount, 40, nullptr);
-    SetItems(w, 40);
+    AddItems(w, Numbered(40, "Item "));
     ShowShell();
     FocusShell();
     PlaceRowAt(w, 500);
     ClickArrow(w);
     ASSERT_TRUE(Mapped(Popup(w)));
-    Dimension lh = 0;
-    XtVaGetValues(XtParent(List(w)), XtNheight, &lh, nullptr);
+    const int lh = ListHeight(w);
     ASSERT_GT(500 + lh + 2, kScreenHeight);
     ASSERT_LT(500 - lh - static_cast<int>(w->core.height) - 1, 0);
     EXPECT_EQ(voktest::WindowGeometry(Popup(w)).y, 0);
@@ -475,8 +418,8 @@ TEST_F(Placement, AboveTheTopOfTheScreenClampsToZero) {
 // An unknown offset (-1) becomes the arrow's preferred width at the first
 // popup and stays so.
 TEST_F(Placement, UnknownOffsetIsResolvedAtTheFirstPopup) {
-    Widget w = Make();
-    SetItems(w, 2);
+    Widget w = Create(board);
+    AddItems(w, Numbered(2, "Item "));
     ShowShell();
     FocusShell();
     Position offset = 0;
@@ -498,8 +441,8 @@ TEST_F(Placement, UnknownOffsetIsResolvedAtTheFirstPopup) {
 
 // The popped-up list follows the combo box's size and the window's moves.
 TEST_F(Placement, FollowsResizeAndMove) {
-    Widget w = Make({{XmNdropDownOffset, 10}});
-    SetItems(w, 3);
+    Widget w = Create(board, {{XmNdropDownOffset, 10}});
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -534,11 +477,6 @@ protected:
     static Rect ServerPosition(Widget w) {
         Rect r = RootPosition(w);
         return {r.x, r.y, 0, 0};
-    }
-    static int ListHeight(Widget w) {
-        Dimension height = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &height, nullptr);
-        return height;
     }
     // Where the list belongs for the box as the server has it.
     static Rect ListBelow(Widget w, int offset) {
@@ -585,8 +523,8 @@ TEST_F(Unannounced, ListIsPlacedWhereTheServerHasTheBox) {
         {"far too low", 40, 90, true},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
-        SetItems(w, 4);
+        Widget w = Create(board, {{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
+        AddItems(w, Numbered(4, "Item "));
         ShowShell();
         FocusShell();
         ASSERT_NE(wm.FrameOf(XtWindow(shell)), None) << c.what;
@@ -633,8 +571,8 @@ TEST_F(Unannounced, ListFollowsTheBoxWhereTheServerHasIt) {
     voktest::FramingWindowManager wm;
     ASSERT_TRUE(wm.running());
     constexpr int kOffset = 10;
-    Widget w = Make({{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
-    SetItems(w, 3);
+    Widget w = Create(board, {{XmNdropDownOffset, kOffset}, {XtNwidth, 200}});
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -653,33 +591,16 @@ TEST_F(Unannounced, ListFollowsTheBoxWhereTheServerHasIt) {
 TEST_F(DropDown, CursorIsSetAtEachPopup) {
     int event_base = 0, error_base = 0;
     ASSERT_TRUE(XFixesQueryExtension(dpy(), &event_base, &error_base));
-    Widget w = Make();
-    SetItems(w, 8);
+    Widget w = Create(board);
+    AddItems(w, Numbered(8, "Item "));
     Cursor cursor = None;
     XtVaGetValues(w, XmNdropDownCursor, &cursor, nullptr);
     ASSERT_NE(cursor, None);
     Cursor other = XCreateFontCursor(dpy(), 68 /* XC_left_ptr */);
     // A window of the test's own shows which cursor is which.
-    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 600, 600, 40, 40, 0,
-                                       0, 0);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
-    XMapRaised(dpy(), probe);
-    auto serial_at = [&](int x, int y, Window over_cursor) {
-        if (over_cursor != None)
-            XDefineCursor(dpy(), probe, over_cursor);
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
-        XSync(dpy(), False);
-        Pump();
-        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
-        unsigned long serial = image ? image->cursor_serial : 0;
-        if (image)
-            XFree(image);
-        return serial;
-    };
-    unsigned long want = serial_at(620, 620, cursor);
-    unsigned long not_want = serial_at(620, 620, other);
+    voktest::CursorProbe probe(600, 600);
+    unsigned long want = probe.SerialOf(cursor);
+    unsigned long not_want = probe.SerialOf(other);
     ASSERT_NE(want, not_want);
 
     ShowShell();
@@ -688,13 +609,12 @@ TEST_F(DropDown, CursorIsSetAtEachPopup) {
         ClickArrow(w);
         ASSERT_TRUE(Mapped(Popup(w)));
         Rect popup = voktest::WindowGeometry(Popup(w));
-        EXPECT_EQ(serial_at(popup.x + popup.width / 2, popup.y + 5, None), want)
+        EXPECT_EQ(probe.SerialAt(popup.x + popup.width / 2, popup.y + 5), want)
             << "round " << round;
         ClickArrow(w);
         // Someone else changes the shell's cursor meanwhile.
         XDefineCursor(dpy(), XtWindow(Popup(w)), other);
     }
-    XDestroyWindow(dpy(), probe);
     XFreeCursor(dpy(), other);
 }
 
@@ -764,8 +684,8 @@ protected:
 // is raised (ConfigureNotify) or circulated (CirculateNotify) over another
 // client's window.
 TEST_F(Stacking, FollowsTheTopLevelWindowWithoutAWindowManager) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -795,8 +715,8 @@ TEST_F(Stacking, FollowsTheTopLevelWindowWithoutAWindowManager) {
 }
 
 TEST_F(Stacking, PopsUpAtTheTopWithoutAWindowManager) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ExpectPopsUpAtTheTop(w);
@@ -805,8 +725,8 @@ TEST_F(Stacking, PopsUpAtTheTopWithoutAWindowManager) {
 TEST_F(Stacking, PopsUpAtTheTopUnderTwm) {
     voktest::WindowManager wm;
     ASSERT_TRUE(wm.running());
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ASSERT_NE(TopWindow(XtWindow(shell)), XtWindow(shell)) << "twm frames the top-level window";
@@ -814,8 +734,8 @@ TEST_F(Stacking, PopsUpAtTheTopUnderTwm) {
 }
 
 TEST_F(Stacking, UnmappingTheTopLevelWindowHidesTheList) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     log.Record(w, XmNdropDownCallback);
     ShowShell();
     FocusShell();
@@ -837,8 +757,8 @@ TEST_F(Stacking, UnmappingTheTopLevelWindowHidesTheList) {
 TEST_F(Stacking, UnderTwm) {
     voktest::WindowManager wm;
     ASSERT_TRUE(wm.running());
-    Widget w = Make({{XmNdropDownOffset, 20}});
-    SetItems(w, 3);
+    Widget w = Create(board, {{XmNdropDownOffset, 20}});
+    AddItems(w, Numbered(3, "Item "));
     log.Record(w, XmNdropDownCallback);
     ShowShell();
     FocusShell();
@@ -890,8 +810,8 @@ TEST_F(Stacking, UnderTwm) {
 TEST_F(Stacking, TwmKilledWhileTheListIsUp) {
     auto wm = std::make_unique<voktest::WindowManager>();
     ASSERT_TRUE(wm->running());
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -953,8 +873,8 @@ TEST_F(Stacking, FrameGoneDuringTheRestackIsNoError) {
     for (g_kill_at = 0; g_kill_at <= last; ++g_kill_at) {
         auto wm = std::make_unique<voktest::WindowManager>();
         ASSERT_TRUE(wm->running());
-        Widget w = Make();
-        SetItems(w, 3);
+        Widget w = Create(board);
+        AddItems(w, Numbered(3, "Item "));
         ShowShell();
         FocusShell();
         ClickArrow(w);
@@ -988,8 +908,8 @@ TEST_F(Stacking, UnrealizedComboBoxIsPlacedButNotRestacked) {
                               : XtVaAppCreateShell("unrealized", "Top",
                                                    applicationShellWidgetClass, dpy(),
                                                    nullptr);
-        Widget w = Make({{XmNdropDownOffset, 10}}, "combo", realized ? board : top);
-        SetItems(w, 3);
+        Widget w = Create(realized ? board : top, {{XmNdropDownOffset, 10}});
+        AddItems(w, Numbered(3, "Item "));
         Pump();
         ASSERT_EQ(XtIsRealized(w) != False, realized);
         // The arrow's activation, as the arrow would call it.
@@ -1020,8 +940,8 @@ TEST_F(Stacking, UnrealizedComboBoxIsPlacedButNotRestacked) {
 // Errors of requests made before the trap, and after it, still reach the
 // application's own handler.
 TEST_F(Stacking, OtherErrorsReachTheApplication) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -1055,8 +975,8 @@ void ResizeAfterABadRequest(Widget w) {
 }
 
 TEST_F(Stacking, AnEarlierErrorArrivingUnderTheTrapReachesTheApplication) {
-    Widget w = Make();
-    SetItems(w, 3);
+    Widget w = Create(board);
+    AddItems(w, Numbered(3, "Item "));
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -1119,8 +1039,8 @@ public:
     // An editable combo box with its list up and the focus in its text
     // field, and a second text field to take the focus away.
     Widget Setup(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {}) {
-        w_ = Make(resources);
-        SetItems(w_, 4);
+        w_ = Create(board, resources);
+        AddItems(w_, Numbered(4, "Item "));
         other_text_ = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, board, XmNy,
                                               220, nullptr);
         log.Record(w_, XmNdropDownCallback);
@@ -1403,7 +1323,7 @@ TEST_F(DelayedHide, ArmingTheArrow) {
 // A losing-focus notification without an event hides with no event, never
 // with a copy of an older one.
 TEST_F(DelayedHide, NoEventMeansNoEvent) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Create(board, {{XmNeditable, True}});
     XEvent zero{};
     EXPECT_EQ(std::memcmp(&Part(w).focus_event, &zero, sizeof zero), 0);
     XtDestroyWidget(w);
@@ -1485,9 +1405,7 @@ TEST_F(DelayedHide, AnEndedGrabLeavesNothingBehind) {
         if (!focus_in_text) {
             XmProcessTraversal(other_text_, XmTRAVERSE_CURRENT);
             Pump();
-            VokComboBoxHideList(w); // pops the list up again
-            Pump();
-            ASSERT_TRUE(Mapped(Popup(w)));
+            ASSERT_TRUE(PopUp(w)); // again
         }
         KeyboardGrabbedAway();
         EXPECT_FALSE(HiddenByTheIdleLoop());

@@ -17,6 +17,12 @@
 
 namespace {
 
+using combotest::Arrow;
+using combotest::Create;
+using combotest::Label;
+using combotest::Part;
+using combotest::Scrolled;
+using combotest::Text;
 using voktest::Rect;
 using voktest::WindowGeometry;
 
@@ -146,16 +152,6 @@ protected:
         g_policy = nullptr;
     }
 
-    Widget Make(std::initializer_list<std::pair<const char *, XtArgVal>> resources = {}) {
-        return combotest::Create(parent, resources);
-    }
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-    static Widget Text(Widget w) { return Part(w).edit_ctrl; }
-    static Widget Arrow(Widget w) { return Part(w).arrow_ctrl; }
-    static Widget Label(Widget w) { return Part(w).label_ctrl; }
-    static Widget Scrolled(Widget w) { return XtParent(Part(w).list_ctrl); }
     static XtWidgetGeometry Preferred(Widget w) {
         XtWidgetGeometry g{};
         XtQueryGeometry(w, nullptr, &g);
@@ -180,7 +176,7 @@ protected:
 
 // Non-square arrows are four fifths of their height, rounded down.
 TEST_F(ComboBoxGeometry, ArrowWidthFollowsItsHeight) {
-    Widget w = Make();
+    Widget w = Create(parent);
     XtVaSetValues(Text(w), XmNhighlightThickness, 0, nullptr);
     ShowShell();
     struct Case {
@@ -210,7 +206,7 @@ TEST_F(ComboBoxGeometry, RowsTooLowForAnArrowLeaveItNoRoom) {
         {True, False, 2, 5},  {True, True, 2, 4},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
+        Widget w = Create(parent, {{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
         XtVaSetValues(Text(w), XmNhighlightThickness, c.highlight, nullptr);
         ShowShell();
         Dimension row = static_cast<Dimension>(c.row_height);
@@ -243,7 +239,7 @@ TEST_F(ComboBoxGeometry, RowsTooLowForAnArrowLeaveItNoRoom) {
 // every child a window.
 TEST_F(ComboBoxGeometry, TinySizesLayOutWithoutErrors) {
     for (Boolean static_list : {False, True}) {
-        Widget w = Make({{XmNstaticList, static_list}, {XmNshowLabel, True}});
+        Widget w = Create(parent, {{XmNstaticList, static_list}, {XmNshowLabel, True}});
         ShowShell();
         for (Dimension size : {1, 2, 3, 4, 5}) {
             ResizeTo(w, size, size);
@@ -264,8 +260,8 @@ TEST_F(ComboBoxGeometry, TinySizesLayOutWithoutErrors) {
 }
 
 TEST_F(ComboBoxGeometry, CreatedTinyWithoutErrors) {
-    Widget w = Make({{XtNwidth, 1}, {XtNheight, 1}});
-    Widget s = Make({{XtNwidth, 1}, {XtNheight, 1}, {XmNstaticList, True}});
+    Widget w = Create(parent, {{XtNwidth, 1}, {XtNheight, 1}});
+    Widget s = Create(parent, {{XtNwidth, 1}, {XtNheight, 1}, {XmNstaticList, True}});
     ShowShell();
     EXPECT_EQ(WindowGeometry(w).width, 1);
     EXPECT_EQ(WindowGeometry(s).height, 1);
@@ -282,7 +278,8 @@ TEST_F(ComboBoxGeometry, DropDownRowWithLabel) {
         {True, {40, 0, 140, 31}, {193, 2, 27, 27}},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XmNeditable, True}, {XmNshowLabel, True}, {XmNsquareArrow, c.square}});
+        Widget w =
+            Create(parent, {{XmNeditable, True}, {XmNshowLabel, True}, {XmNsquareArrow, c.square}});
         ShowShell();
         Dimension highlight = 0;
         XtVaGetValues(Text(w), XmNhighlightThickness, &highlight, nullptr);
@@ -299,7 +296,7 @@ TEST_F(ComboBoxGeometry, DropDownRowWithLabel) {
 }
 
 TEST_F(ComboBoxGeometry, StaticListBelowTheTextField) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}});
     ShowShell();
     XtConfigureWidget(Text(w), 0, 0, Text(w)->core.width, 31, Text(w)->core.border_width);
     ResizeTo(w, 220, 150);
@@ -324,7 +321,7 @@ TEST_F(ComboBoxGeometry, StaticListBelowTheTextField) {
 TEST_F(ComboBoxGeometry, RealizeLaysOutAStaticList) {
     policy.manage_width = 300;
     policy.manage_height = 200;
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}});
     ShowShell();
     ASSERT_EQ(WindowGeometry(w), (Rect{0, 0, 300, 200}));
     Rect text = WindowGeometry(Text(w));
@@ -347,9 +344,9 @@ TEST_F(ComboBoxGeometry, GapBetweenTextFieldAndArrow) {
         {True, True, True, 220},
     };
     for (const Case &c : cases) {
-        Widget w = Make({{XmNeditable, c.editable},
-                         {XmNarrowSpacingOn, c.spacing},
-                         {XmNstaticList, c.static_list}});
+        Widget w = Create(parent, {{XmNeditable, c.editable},
+                                   {XmNarrowSpacingOn, c.spacing},
+                                   {XmNstaticList, c.static_list}});
         ShowShell();
         XtConfigureWidget(Text(w), 0, 0, Text(w)->core.width, 31, Text(w)->core.border_width);
         ResizeTo(w, 220, c.static_list ? 150 : 31);
@@ -367,7 +364,7 @@ TEST_F(ComboBoxGeometry, PreferredSizeOfADropDownRow) {
         Boolean editable, show_label;
     } cases[] = {{False, False}, {True, False}, {True, True}, {False, True}};
     for (const Case &c : cases) {
-        Widget w = Make({{XmNeditable, c.editable}, {XmNshowLabel, c.show_label}});
+        Widget w = Create(parent, {{XmNeditable, c.editable}, {XmNshowLabel, c.show_label}});
         XtWidgetGeometry text = Preferred(Text(w)), arrow = Preferred(Arrow(w)),
                          label = Preferred(Label(w));
         int aw = 4 * arrow.height / 5;
@@ -393,11 +390,12 @@ TEST_F(ComboBoxGeometry, PreferredSizeOfADropDownRow) {
 // field, and such sizes asked for afterwards by the list and the label.
 TEST_F(ComboBoxGeometry, SizesPastTheLargestDimension) {
     // The text field's margin that brings it a few pixels short of 65535.
-    Widget probe = Make({{XmNcolumns, 1}, {XmNmarginWidth, 30000}});
+    Widget probe = Create(parent, {{XmNcolumns, 1}, {XmNmarginWidth, 30000}});
     const int base = Preferred(Text(probe)).width;
     XtDestroyWidget(probe);
     Widget wide =
-        Make({{XmNcolumns, 1}, {XmNmarginWidth, static_cast<Dimension>(30000 + (65533 - base) / 2)}});
+        Create(parent, {{XmNcolumns, 1},
+                        {XmNmarginWidth, static_cast<Dimension>(30000 + (65533 - base) / 2)}});
     const int text_width = Preferred(Text(wide)).width;
     ASSERT_GT(text_width, 65500);
     EXPECT_EQ(PreferredWidth(wide), 65535);
@@ -407,26 +405,26 @@ TEST_F(ComboBoxGeometry, SizesPastTheLargestDimension) {
     // The visible count whose list alone would be a line short of 65535
     // pixels high, from the heights of lists of 100 and 200 lines.
     auto list_height = [&](int visible) {
-        Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+        Widget w = Create(parent, {{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
         const int height = Preferred(Scrolled(w)).height;
         XtDestroyWidget(w);
         return height;
     };
     const int at_100 = list_height(100), pitch = (list_height(200) - at_100) / 100;
-    Widget row = Make();
+    Widget row = Create(parent);
     const int text_height = Preferred(Text(row)).height;
     XtDestroyWidget(row);
     ASSERT_GT(pitch, 0);
     ASSERT_GT(text_height, pitch);
     const int visible = 100 + (65535 - at_100) / pitch;
-    Widget tall = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+    Widget tall = Create(parent, {{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
     EXPECT_EQ(tall->core.height, 65535);
     XtDestroyWidget(tall);
 
     // Asked for afterwards: the scrolled window's height with the text
     // field's, and the label's width with the rest of the row.
-    Widget static_box = Make({{XmNstaticList, True}});
-    Widget labelled = Make({{XmNshowLabel, True}});
+    Widget static_box = Create(parent, {{XmNstaticList, True}});
+    Widget labelled = Create(parent, {{XmNshowLabel, True}});
     ShowShell();
     policy.requests.clear();
     XtWidgetGeometry request{};
@@ -450,7 +448,7 @@ TEST_F(ComboBoxGeometry, SizesPastTheLargestDimension) {
 // together, at creation and in answers to queries.
 TEST_F(ComboBoxGeometry, PreferredHeightOfAStaticList) {
     for (int visible : {3, 12}) {
-        Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
+        Widget w = Create(parent, {{XmNstaticList, True}, {XmNvisibleItemCount, visible}});
         int want = Preferred(Text(w)).height + Preferred(Scrolled(w)).height;
         EXPECT_EQ(w->core.height, want) << visible << " visible items";
         XtWidgetGeometry proposed{};
@@ -473,10 +471,8 @@ TEST_F(ComboBoxGeometry, StaticListWidthBeforeAndAfterCreation) {
     session().PutResource(
         "*wide*list.items: an item far wider than any text field would be on its own");
     session().PutResource("*wide*list.itemCount: 1");
-    Arg args[2];
-    XtSetArg(args[0], const_cast<String>(XmNstaticList), True);
-    XtSetArg(args[1], const_cast<String>(XmNshowLabel), True);
-    Widget w = XmCreateComboBox(parent, const_cast<char *>("wide"), args, 2);
+    Widget w =
+        combotest::CreateUnmanaged(parent, {{XmNstaticList, True}, {XmNshowLabel, True}}, "wide");
     int count = 0;
     XtVaGetValues(Part(w).list_ctrl, XmNitemCount, &count, nullptr);
     ASSERT_EQ(count, 1);
@@ -492,7 +488,7 @@ TEST_F(ComboBoxGeometry, StaticListWidthBeforeAndAfterCreation) {
 }
 
 TEST_F(ComboBoxGeometry, QueryAnswers) {
-    Widget w = Make();
+    Widget w = Create(parent);
     Dimension pw = PreferredWidth(w);
     XtWidgetGeometry ph = Preferred(Text(w));
     struct Case {
@@ -536,7 +532,7 @@ TEST_F(ComboBoxGeometry, QueryAnswers) {
 }
 
 TEST_F(ComboBoxGeometry, TextFieldAndArrowRequestsAreRefused) {
-    Widget w = Make({{XmNshowLabel, False}});
+    Widget w = Create(parent, {{XmNshowLabel, False}});
     ShowShell();
     // (An unmanaged label is not the combo box's to answer: Xt grants it.)
     for (Widget child : {Text(w), Arrow(w)}) {
@@ -556,7 +552,7 @@ TEST_F(ComboBoxGeometry, TextFieldAndArrowRequestsAreRefused) {
 // A shown label asking for a width: the combo box asks for its preferred
 // width with the label's part replaced, and on Yes the label has it.
 TEST_F(ComboBoxGeometry, ShownLabelWidthRequest) {
-    Widget w = Make({{XmNshowLabel, True}, {XmNeditable, True}});
+    Widget w = Create(parent, {{XmNshowLabel, True}, {XmNeditable, True}});
     ShowShell();
     Dimension pw = PreferredWidth(w);
     Dimension lw = Preferred(Label(w)).width;
@@ -601,7 +597,7 @@ TEST_F(ComboBoxGeometry, ShownLabelWidthRequest) {
 // The static list's scrolled window asking for a size: the combo box asks
 // its parent to grow around it, once more on Almost, and lays out on Yes.
 TEST_F(ComboBoxGeometry, StaticListSizeRequest) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}});
     ShowShell();
     Widget scrolled = Scrolled(w);
     XtWidgetGeometry text = Preferred(Text(w));
@@ -670,7 +666,7 @@ TEST_F(ComboBoxGeometry, StaticListSizeRequest) {
 // The one retry after an Almost takes the parent's compromise only in the
 // dimensions the parent flagged, and the request's own size in the other.
 TEST_F(ComboBoxGeometry, RetryTakesOnlyTheFlaggedDimensions) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}});
     ShowShell();
     Widget scrolled = Scrolled(w);
     struct Case {
@@ -713,7 +709,7 @@ TEST_F(ComboBoxGeometry, RetryTakesOnlyTheFlaggedDimensions) {
 // A child answered Almost finds in its reply no compromise (nothing
 // flagged) and its own current geometry, never what its stack held.
 TEST_F(ComboBoxGeometry, AlmostLeavesTheChildAnEmptyReply) {
-    Widget w = Make({{XmNstaticList, True}, {XmNshowLabel, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}, {XmNshowLabel, True}});
     ShowShell();
     policy.answer = XtGeometryAlmost;
     policy.almost.request_mode = CWWidth | CWHeight;
@@ -740,7 +736,7 @@ TEST_F(ComboBoxGeometry, AlmostLeavesTheChildAnEmptyReply) {
 // Children that grow by themselves under a parent that compromises: the
 // list takes the compromise, the label, offered none, keeps its width.
 TEST_F(ComboBoxGeometry, ChildrenGrowUnderACompromisingParent) {
-    Widget w = Make({{XmNstaticList, True}, {XmNshowLabel, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}, {XmNshowLabel, True}});
     ShowShell();
     policy.answer = XtGeometryAlmost;
     policy.honours_compromise = true;
@@ -787,7 +783,7 @@ TEST_F(ComboBoxGeometry, ChildrenGrowUnderACompromisingParent) {
 // A query-only request is answered as the real one would be and moves
 // nothing.
 TEST_F(ComboBoxGeometry, QueryOnlyRequestsChangeNothing) {
-    Widget w = Make({{XmNstaticList, True}, {XmNshowLabel, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}, {XmNshowLabel, True}});
     ShowShell();
     Rect combo = WindowGeometry(w), list = WindowGeometry(Scrolled(w)),
          label = WindowGeometry(Label(w));
@@ -811,7 +807,7 @@ TEST_F(ComboBoxGeometry, QueryOnlyRequestsChangeNothing) {
 
 // The offset of the list is the arrow's preferred width, resolved once.
 TEST_F(ComboBoxGeometry, DropDownOffsetResolvedOnce) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Create(parent, {{XmNstaticList, True}});
     Position first = Part(w).drop_down_offset;
     EXPECT_GT(first, 0);
     ShowShell();
@@ -819,7 +815,7 @@ TEST_F(ComboBoxGeometry, DropDownOffsetResolvedOnce) {
     PreferredWidth(w);
     EXPECT_EQ(Part(w).drop_down_offset, first);
     // A given offset is kept.
-    Widget given = Make({{XmNstaticList, True}, {XmNdropDownOffset, 7}});
+    Widget given = Create(parent, {{XmNstaticList, True}, {XmNdropDownOffset, 7}});
     EXPECT_EQ(Part(given).drop_down_offset, 7);
 }
 

@@ -30,7 +30,6 @@
 namespace {
 
 using namespace combotest;
-using voktest::CallbackLog;
 using Texts = std::vector<std::string>;
 using Positions = std::vector<int>;
 
@@ -81,14 +80,15 @@ std::string TextOfItem(XmString item) {
 
 class Items : public voktest::XTestCase {
 protected:
-    Widget Make(Resources resources = {}) {
+    // A combo box in the board, its selections and text changes recorded.
+    Widget Recorded(const Resources &resources = {}) {
         Widget w = Create(board, resources);
-        log.Record(w, kSelection, CallbackLog::Kind::Selection);
-        log.Record(w, kValueChanged);
+        RecordLists(log, w, {kSelection, kValueChanged});
         return w;
     }
-    Widget MakeWith(const Texts &texts, Resources resources = {}) {
-        Widget w = Make(std::move(resources));
+    // The same holding the items given, unselected.
+    Widget RecordedWith(const Texts &texts, const Resources &resources = {}) {
+        Widget w = Recorded(resources);
         StrArray items(texts);
         XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);
         return w;
@@ -163,7 +163,7 @@ struct Sorter {
 TEST_F(Items, SortedInsertionIntoAnEmptyListCallsNothing) {
     for (bool with_callback : {false, true}) {
         SCOPED_TRACE(with_callback);
-        Widget w = Make({{XmNsorted, True}});
+        Widget w = Recorded({{XmNsorted, True}});
         Sorter sorter;
         if (with_callback)
             XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
@@ -200,7 +200,7 @@ TEST_F(Items, SortedInsertionPlaces) {
     for (bool with_callback : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE((with_callback ? "callback, " : "text, ") + c.item);
-            Widget w = MakeWith(c.list, {{XmNsorted, True}});
+            Widget w = RecordedWith(c.list, {{XmNsorted, True}});
             Sorter sorter;
             if (with_callback)
                 XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
@@ -223,7 +223,7 @@ TEST_F(Items, SortedInsertionPlaces) {
 TEST_F(Items, EqualItemGoesAfterTheOneMet) {
     for (bool with_callback : {false, true}) {
         SCOPED_TRACE(with_callback ? "callback" : "text");
-        Widget w = MakeWith({"a", "b", "c"}, {{XmNsorted, True}});
+        Widget w = RecordedWith({"a", "b", "c"}, {{XmNsorted, True}});
         Sorter sorter;
         if (with_callback)
             XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
@@ -241,14 +241,14 @@ TEST_F(Items, EqualItemGoesAfterTheOneMet) {
 // string, on either side of the comparison.
 TEST_F(Items, TextModeComparesAnItemWithoutTextAsEmpty) {
     {
-        Widget w = Make({{XmNsorted, True}});
+        Widget w = Recorded({{XmNsorted, True}});
         XmListAddItemUnselected(List(w), Str::Foreign("zebra"), 0);
         VokComboBoxAddItem(w, Str("apple"), 0);
         EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "apple"}));
         XtDestroyWidget(w);
     }
     {
-        Widget w = MakeWith({"apple", "banana"}, {{XmNsorted, True}});
+        Widget w = RecordedWith({"apple", "banana"}, {{XmNsorted, True}});
         VokComboBoxAddItem(w, Str::Foreign("zebra"), 0);
         EXPECT_EQ(ItemsOf(w), (Texts{"<no text>", "apple", "banana"}));
         // Two texts that are both missing are equal: after the one met.
@@ -262,7 +262,7 @@ TEST_F(Items, TextModeComparesAnItemWithoutTextAsEmpty) {
 // record, one COMPARE per comparison with result preset to 1, DONE with the
 // last item compared; what the callback stores stays until DONE.
 TEST_F(Items, SortingCallbackProtocol) {
-    Widget w = MakeWith({"a", "c", "e", "g", "i", "k", "m"}, {{XmNsorted, True}});
+    Widget w = RecordedWith({"a", "c", "e", "g", "i", "k", "m"}, {{XmNsorted, True}});
     Sorter sorter;
     XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
     Str item("j");
@@ -305,7 +305,7 @@ TEST_F(Items, SortingCallbackProtocol) {
 // The comparison is the callbacks' answer as they leave it: a later
 // callback that sets nothing keeps an earlier one's result.
 TEST_F(Items, SortingCallbacksShareTheResult) {
-    Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+    Widget w = RecordedWith({"b", "d"}, {{XmNsorted, True}});
     Sorter sorter, silent;
     silent.mode = Sorter::Mode::NeverSets;
     XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
@@ -318,7 +318,7 @@ TEST_F(Items, SortingCallbacksShareTheResult) {
 
 // A callback that never answers leaves the preset: every new item goes last.
 TEST_F(Items, SortingCallbackThatNeverSetsResultAppends) {
-    Widget w = MakeWith({"m"}, {{XmNsorted, True}});
+    Widget w = RecordedWith({"m"}, {{XmNsorted, True}});
     Sorter sorter;
     sorter.mode = Sorter::Mode::NeverSets;
     XtAddCallback(w, XmNsortingCallback, Sorter::Called, &sorter);
@@ -356,7 +356,7 @@ TEST_F(Items, SortingByTextAgainWhenTheCallbacksAreGone) {
     };
     for (const auto &removal : removals) {
         SCOPED_TRACE(removal.how);
-        Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+        Widget w = RecordedWith({"b", "d"}, {{XmNsorted, True}});
         // A callback that never sets the result appends, where the texts
         // would not put the item.
         Sorter sorter;
@@ -406,8 +406,8 @@ TEST_F(Items, SortedInsertionsStaySortedWithinTheComparisonBound) {
     ASSERT_NE(std::adjacent_find(sorted_words.begin(), sorted_words.end()), sorted_words.end())
         << "equal items among them";
 
-    Widget by_text = Make({{XmNsorted, True}});
-    Widget by_callback = Make({{XmNsorted, True}});
+    Widget by_text = Recorded({{XmNsorted, True}});
+    Widget by_callback = Recorded({{XmNsorted, True}});
     Sorter sorter;
     XtAddCallback(by_callback, XmNsortingCallback, Sorter::Called, &sorter);
     int most = 0;
@@ -440,7 +440,7 @@ TEST_F(Items, SortedInsertionsStaySortedWithinTheComparisonBound) {
 
 // Only VokComboBoxAddItem sorts; the others insert where they are told.
 TEST_F(Items, OnlyAddItemSorts) {
-    Widget w = MakeWith({"b", "d"}, {{XmNsorted, True}});
+    Widget w = RecordedWith({"b", "d"}, {{XmNsorted, True}});
     VokComboBoxAddItemUnselected(w, Str("z1"), 1);
     EXPECT_EQ(ItemsOf(w), (Texts{"z1", "b", "d"}));
     StrArray two({"z2", "z3"});
@@ -450,7 +450,7 @@ TEST_F(Items, OnlyAddItemSorts) {
     VokComboBoxAddItemsUnselected(w, one.data(), one.size(), 0);
     EXPECT_EQ(ItemsOf(w), (Texts{"z1", "z2", "z3", "b", "d", "a0"}));
 
-    Widget unsorted = MakeWith({"b", "d"});
+    Widget unsorted = RecordedWith({"b", "d"});
     VokComboBoxAddItem(unsorted, Str("z"), 1);
     VokComboBoxAddItem(unsorted, Str("a"), 0);
     EXPECT_EQ(ItemsOf(unsorted), (Texts{"z", "b", "d", "a"}));
@@ -475,7 +475,7 @@ TEST_F(Items, AdditionsKeepTheSelectedPositionNumber) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::to_string(c.fn) + (editable ? " editable" : " read-only") + " at " +
                          std::to_string(c.position));
-            Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+            Widget w = RecordedWith({"a", "b", "c"}, {{XmNeditable, editable}});
             VokComboBoxSelectPos(w, 2, False);
             ASSERT_EQ(TextOf(w), "b");
             log.Clear();
@@ -500,7 +500,7 @@ TEST_F(Items, AdditionsKeepTheSelectedPositionNumber) {
 // A sorted insertion before the selected item: the selection stays on the
 // position number, which now holds the item before it.
 TEST_F(Items, SortedAdditionBeforeTheSelectionKeepsItsNumber) {
-    Widget w = MakeWith({"b", "d", "f"}, {{XmNsorted, True}});
+    Widget w = RecordedWith({"b", "d", "f"}, {{XmNsorted, True}});
     VokComboBoxSelectPos(w, 2, False);
     ASSERT_EQ(TextOf(w), "d");
     VokComboBoxAddItem(w, Str("a"), 0);
@@ -537,7 +537,7 @@ TEST_F(Items, DeletePosResynchronises) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", selected " +
                      std::to_string(c.select) + ", delete " + std::to_string(c.remove));
-        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        Widget w = RecordedWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
         if (c.select)
             VokComboBoxSelectPos(w, c.select, False);
         log.Clear();
@@ -566,7 +566,7 @@ TEST_F(Items, DeletingTheOnlySelectedItemEmptiesOnlyAReadOnlyText) {
                 SCOPED_TRACE(std::string(what) + (editable ? ", editable" : ", read-only") +
                              (policy == XmSINGLE_SELECT ? ", single" : ", browse"));
                 Widget w =
-                    MakeWith({"solo"}, {{XmNeditable, editable}, {XmNselectionPolicy, policy}});
+                    RecordedWith({"solo"}, {{XmNeditable, editable}, {XmNselectionPolicy, policy}});
                 VokComboBoxSelectPos(w, 1, False);
                 ASSERT_EQ(TextOf(w), "solo");
                 ASSERT_EQ(Part(w).last_selection, 1);
@@ -586,7 +586,7 @@ TEST_F(Items, DeletingTheOnlySelectedItemEmptiesOnlyAReadOnlyText) {
 TEST_F(Items, DeleteAllItemsEmptiesOnlyAReadOnlyText) {
     for (bool editable : {false, true}) {
         SCOPED_TRACE(editable);
-        Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+        Widget w = RecordedWith({"a", "b", "c"}, {{XmNeditable, editable}});
         VokComboBoxSelectPos(w, 2, False);
         ASSERT_EQ(TextOf(w), "b");
         VokComboBoxDeleteAllItems(w);
@@ -612,7 +612,7 @@ TEST_F(Items, DeleteItemsPosDeletesTheRange) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", selected " +
                      std::to_string(c.select));
-        Widget w = MakeWith({"a", "b", "c", "d", "e", "f"}, {{XmNeditable, c.editable}});
+        Widget w = RecordedWith({"a", "b", "c", "d", "e", "f"}, {{XmNeditable, c.editable}});
         if (c.select)
             VokComboBoxSelectPos(w, c.select, False);
         VokComboBoxDeleteItemsPos(w, 3, 2);
@@ -621,7 +621,7 @@ TEST_F(Items, DeleteItemsPosDeletesTheRange) {
         EXPECT_EQ(TextOf(w), c.text);
         XtDestroyWidget(w);
     }
-    Widget w = MakeWith({"a", "b"});
+    Widget w = RecordedWith({"a", "b"});
     VokComboBoxDeleteItemsPos(w, 0, 1);
     VokComboBoxDeleteItemsPos(w, -2, 1);
     EXPECT_EQ(ItemsOf(w), (Texts{"a", "b"}));
@@ -630,7 +630,7 @@ TEST_F(Items, DeleteItemsPosDeletesTheRange) {
 // VokComboBoxDeleteItem goes through the position of the first equal item;
 // an item the list does not hold changes and reports nothing.
 TEST_F(Items, DeleteItemByItsFirstPosition) {
-    Widget w = MakeWith({"a", "b", "c", "b"});
+    Widget w = RecordedWith({"a", "b", "c", "b"});
     VokComboBoxSelectPos(w, 2, False);
     VokComboBoxDeleteItem(w, Str("zzz"));
     EXPECT_EQ(ItemsOf(w), (Texts{"a", "b", "c", "b"}));
@@ -643,7 +643,7 @@ TEST_F(Items, DeleteItemByItsFirstPosition) {
 
 // VokComboBoxDeleteItems deletes in array order and re-synchronises nothing.
 TEST_F(Items, DeleteItemsLeavesSelectionAndText) {
-    Widget w = MakeWith({"a", "b", "c", "d"});
+    Widget w = RecordedWith({"a", "b", "c", "d"});
     VokComboBoxSelectPos(w, 2, False);
     StrArray gone({"b", "d"});
     VokComboBoxDeleteItems(w, gone.data(), gone.size());
@@ -682,7 +682,7 @@ TEST_F(Items, ReplaceItemsPosRefreshesTheSelectedItem) {
         SCOPED_TRACE(std::string(c.unselected ? "unselected" : "plain") +
                      (c.editable ? " editable" : " read-only") + " at " +
                      std::to_string(c.position));
-        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        Widget w = RecordedWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
         VokComboBoxSelectPos(w, 2, False);
         StrArray fresh({"X", "Y"});
         WithMotifReplaceLosses(List(w), [&] {
@@ -717,7 +717,7 @@ TEST_F(Items, ReplaceItemsPosBeforeTheFirstItemChangesNothing) {
         SCOPED_TRACE(std::string(c.unselected ? "unselected" : "plain") + " " +
                      std::to_string(c.count) + " at " + std::to_string(c.position) +
                      ", selected " + std::to_string(c.selected));
-        Widget w = MakeWith({"a", "b", "c"}, {{XmNselectionPolicy, c.policy}});
+        Widget w = RecordedWith({"a", "b", "c"}, {{XmNselectionPolicy, c.policy}});
         if (c.selected)
             VokComboBoxSelectPos(w, c.selected, False);
         else
@@ -743,7 +743,7 @@ TEST_F(Items, ReplaceItemsPosBeforeTheFirstItemChangesNothing) {
 TEST_F(Items, ReplacementEndingBeforeTheSelectionLeavesIt) {
     for (bool unselected : {false, true}) {
         SCOPED_TRACE(unselected ? "unselected" : "plain");
-        Widget w = MakeWith({"a", "b", "c", "d"});
+        Widget w = RecordedWith({"a", "b", "c", "d"});
         VokComboBoxSelectPos(w, 3, False);
         ASSERT_EQ(TextOf(w), "c");
         log.Clear();
@@ -786,8 +786,8 @@ TEST_F(Items, ReplaceItemsTransfersTheSelection) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.policy) + (c.editable ? " editable " : " read-only ") +
                      std::to_string(c.select) + " " + c.old_text);
-        Widget w = MakeWith({"a", "b", "c", "b"},
-                            {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}});
+        Widget w = RecordedWith({"a", "b", "c", "b"},
+                                {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}});
         SetText(w, "typed");
         if (c.select)
             VokComboBoxSelectPos(w, c.select, False);
@@ -814,7 +814,7 @@ TEST_F(Items, SelectPosClampsAndShows) {
     for (bool editable : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::to_string(c.position) + (editable ? " editable" : " read-only"));
-            Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, editable}});
+            Widget w = RecordedWith({"a", "b", "c", "d"}, {{XmNeditable, editable}});
             SetText(w, "typed");
             log.Clear();
             VokComboBoxSelectPos(w, c.position, False);
@@ -826,7 +826,7 @@ TEST_F(Items, SelectPosClampsAndShows) {
             XtDestroyWidget(w);
         }
     }
-    Widget empty = Make();
+    Widget empty = Recorded();
     SetText(empty, "typed");
     VokComboBoxSelectPos(empty, 1, True);
     VokComboBoxSelectPos(empty, 0, False);
@@ -835,10 +835,7 @@ TEST_F(Items, SelectPosClampsAndShows) {
 }
 
 TEST_F(Items, SelectPosScrollsIntoView) {
-    Texts many;
-    for (int i = 1; i <= 20; ++i)
-        many.push_back("item " + std::to_string(i));
-    Widget w = MakeWith(many, {{XmNvisibleItemCount, 5}});
+    Widget w = RecordedWith(Numbered(20), {{XmNvisibleItemCount, 5}});
     ASSERT_EQ(Top(w), 1);
     VokComboBoxSelectPos(w, 12, False);
     EXPECT_EQ(Top(w), 8) << "the bottom visible item";
@@ -866,7 +863,7 @@ TEST_F(Items, SelectItemFindsOrKeeps) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editable ? "editable" : "read-only") + ", " + c.item + " with " +
                      std::to_string(c.before));
-        Widget w = MakeWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
+        Widget w = RecordedWith({"a", "b", "c", "d"}, {{XmNeditable, c.editable}});
         // A text that no item has: the text field's change leaves nothing
         // selected, and the selection below makes its own.
         SetText(w, "typed");
@@ -880,7 +877,7 @@ TEST_F(Items, SelectItemFindsOrKeeps) {
     // An empty list has nothing to select or show: the text stays.
     for (bool editable : {false, true}) {
         SCOPED_TRACE(editable ? "empty, editable" : "empty, read-only");
-        Widget w = Make({{XmNeditable, editable}});
+        Widget w = Recorded({{XmNeditable, editable}});
         SetText(w, "typed");
         log.Clear();
         VokComboBoxSelectItem(w, Str("typed"), True);
@@ -898,7 +895,7 @@ TEST_F(Items, NotifyCallsTheListsCallbacksBeforeTheTransfer) {
     enum Fn { SelectPos, SelectItem };
     for (Fn fn : {SelectPos, SelectItem}) {
         SCOPED_TRACE(fn);
-        Widget w = MakeWith({"a", "b", "c"});
+        Widget w = RecordedWith({"a", "b", "c"});
         // The text field's contents while the list calls its callbacks.
         static Widget combo;
         static std::string text_during;
@@ -924,7 +921,7 @@ TEST_F(Items, NotifyCallsTheListsCallbacksBeforeTheTransfer) {
 // A static list commits the program's selection inside the list's callbacks
 // (text, then selectionCallback without an event); the transfer follows.
 TEST_F(Items, NotifyInAStaticListCommitsFirst) {
-    Widget w = MakeWith({"a", "b", "c"}, {{XmNstaticList, True}});
+    Widget w = RecordedWith({"a", "b", "c"}, {{XmNstaticList, True}});
     log.Record(List(w), XmNbrowseSelectionCallback);
     log.Clear();
     VokComboBoxSelectPos(w, 2, True);
@@ -949,7 +946,7 @@ TEST_F(Items, NotifyInAStaticListCommitsFirst) {
 // --- Queries ----------------------------------------------------------------------
 
 TEST_F(Items, QueriesAnswerForTheList) {
-    Widget w = MakeWith({"a", "b", "c", "b"});
+    Widget w = RecordedWith({"a", "b", "c", "b"});
     EXPECT_TRUE(VokComboBoxItemExists(w, Str("c")));
     EXPECT_FALSE(VokComboBoxItemExists(w, Str("z")));
     EXPECT_EQ(VokComboBoxItemPos(w, Str("b")), 2);
@@ -998,7 +995,7 @@ class EmptyItems : public Items, public ::testing::WithParamInterface<EmptyItemC
 protected:
     Widget MakeCase() {
         const EmptyItemCase &c = GetParam();
-        Widget w = Make({{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
+        Widget w = Recorded({{XmNstaticList, c.static_list}, {XmNeditable, c.editable}});
         ShowShell();
         return w;
     }
@@ -1053,8 +1050,8 @@ TEST_P(EmptyItems, OnlyEmptyItemsThenARealOne) {
     // drop-down one as tall as in a box made with the same items at once
     // (a static list keeps the height its combo box gave it), with its
     // scroll bar.
-    Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, GetParam().static_list},
-                                       {XmNeditable, GetParam().editable}});
+    Widget twin = RecordedWith(
+        ItemsOf(w), {{XmNstaticList, GetParam().static_list}, {XmNeditable, GetParam().editable}});
     Pump();
     ShowList(twin);
     if (!GetParam().static_list) {
@@ -1140,8 +1137,8 @@ TEST_P(EmptyItems, EmptyItemsGiveWayToARealOne) {
             ShowList(w);
         }
         EXPECT_EQ(ItemsOf(w), Texts{"zz"});
-        Widget twin = MakeWith({"zz"}, {{XmNstaticList, GetParam().static_list},
-                                        {XmNeditable, GetParam().editable}});
+        Widget twin = RecordedWith(
+            {"zz"}, {{XmNstaticList, GetParam().static_list}, {XmNeditable, GetParam().editable}});
         Pump();
         ShowList(twin);
         if (!GetParam().static_list) {
@@ -1181,10 +1178,10 @@ TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
     if (GetParam().static_list)
         GTEST_SKIP() << "a static list's lines follow the room its box gives it";
     StrArray empty({""});
-    Widget w = Make({{XmNstaticList, False},
-                     {XmNeditable, GetParam().editable},
-                     {XmNitems, reinterpret_cast<XtArgVal>(empty.data())},
-                     {XmNitemCount, 1}});
+    Widget w = Recorded({{XmNstaticList, False},
+                         {XmNeditable, GetParam().editable},
+                         {XmNitems, reinterpret_cast<XtArgVal>(empty.data())},
+                         {XmNitemCount, 1}});
     ShowShell();
     const int visible = static_cast<int>(Get(w, XmNvisibleItemCount));
     ASSERT_GT(visible, 1);
@@ -1198,8 +1195,8 @@ TEST_P(EmptyItems, MadeWithAnEmptyItemShowsAllItsLines) {
         ShowList(w);
     }
     EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible);
-    Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
-                                       {XmNeditable, GetParam().editable}});
+    Widget twin =
+        RecordedWith(ItemsOf(w), {{XmNstaticList, False}, {XmNeditable, GetParam().editable}});
     Pump();
     VokComboBoxShowList(w);
     ShowList(twin);
@@ -1296,9 +1293,9 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
     for (const EmptyAfterEdits &way : ways) {
         for (int visible : {2, 4}) {
             SCOPED_TRACE(std::string(way.name) + ", count " + std::to_string(visible));
-            Widget w = MakeWith({"Apple", "Pear"}, {{XmNstaticList, False},
-                                                   {XmNeditable, GetParam().editable},
-                                                   {XmNlistSpacing, way.spacing}});
+            Widget w = RecordedWith({"Apple", "Pear"}, {{XmNstaticList, False},
+                                                        {XmNeditable, GetParam().editable},
+                                                        {XmNlistSpacing, way.spacing}});
             ShowShell();
             {
                 Watchdog dog(way.name);
@@ -1311,10 +1308,10 @@ TEST_P(EmptyItems, EmptiedByEditsShowsTheCountSetLater) {
             EXPECT_EQ(static_cast<int>(Get(List(w), XmNvisibleItemCount)), visible);
             VokComboBoxShowList(w); // pops it down
             Pump();
-            Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
-                                               {XmNeditable, GetParam().editable},
-                                               {XmNlistSpacing, way.spacing},
-                                               {XmNvisibleItemCount, visible}});
+            Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, False},
+                                                    {XmNeditable, GetParam().editable},
+                                                    {XmNlistSpacing, way.spacing},
+                                                    {XmNvisibleItemCount, visible}});
             Pump();
             ShowList(twin);
             const int twin_height = voktest::WindowGeometry(List(twin)).height;
@@ -1358,9 +1355,9 @@ TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
             for (bool shown : {false, true}) {
                 SCOPED_TRACE(std::string(r.name) + ", spacing " + std::to_string(spacing) +
                              (shown ? ", the list shown" : ", the list hidden"));
-                Widget w = MakeWith({"Apple", "Pear"}, {{XmNstaticList, False},
-                                                       {XmNeditable, GetParam().editable},
-                                                       {XmNlistSpacing, spacing}});
+                Widget w = RecordedWith({"Apple", "Pear"}, {{XmNstaticList, False},
+                                                            {XmNeditable, GetParam().editable},
+                                                            {XmNlistSpacing, spacing}});
                 ShowShell();
                 StrArray empty({"", ""});
                 XtVaSetValues(List(w), XmNitems, empty.data(), XmNitemCount, 2, nullptr);
@@ -1380,10 +1377,10 @@ TEST_P(EmptyItems, ReplacedByPositionAsksForItsSize) {
                 if (shown)
                     VokComboBoxShowList(w); // pops it down
                 Pump();
-                Widget twin = MakeWith(ItemsOf(w), {{XmNstaticList, False},
-                                                   {XmNeditable, GetParam().editable},
-                                                   {XmNlistSpacing, spacing},
-                                                   {XmNvisibleItemCount, 4}});
+                Widget twin = RecordedWith(ItemsOf(w), {{XmNstaticList, False},
+                                                        {XmNeditable, GetParam().editable},
+                                                        {XmNlistSpacing, spacing},
+                                                        {XmNvisibleItemCount, 4}});
                 Pump();
                 ShowList(twin);
                 EXPECT_EQ(height, voktest::WindowGeometry(List(twin)).height);
@@ -1605,7 +1602,7 @@ TEST_F(Items, BadArgumentsChangeNothing) {
     };
     ShowShell();
     for (bool editable : {false, true}) {
-        Widget w = MakeWith({"a", "b", "c"}, {{XmNeditable, editable}});
+        Widget w = RecordedWith({"a", "b", "c"}, {{XmNeditable, editable}});
         Pump();
         VokComboBoxSelectPos(w, 2, False);
         if (editable)
@@ -1649,7 +1646,7 @@ TEST_F(Items, DeletionsKeepANullItemTheListHolds) {
     ShowShell();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Widget w = Make(c.resources);
+        Widget w = Recorded(c.resources);
         XmListAddItemUnselected(List(w), nullptr, 0);
         StrArray items({"a", "b", "c"});
         XmListAddItemsUnselected(List(w), items.data(), items.size(), 0);

@@ -27,7 +27,6 @@ namespace {
 // run unexcused in VerificationBlocksAreReadByLength and the navigation
 // tests.
 using namespace combotest;
-using voktest::CallbackLog;
 
 using Names = std::vector<std::string>;
 
@@ -52,23 +51,13 @@ protected:
         XTestCase::TearDown();
     }
 
-    Widget Make(const Resources &resources = {}, const char *name = "combo") {
+    // A combo box in the board, with the lists the tests read recorded.
+    Widget Recorded(const Resources &resources = {}, const char *name = "combo") {
         Widget w = Create(board, resources, name);
-        log.Record(w, kSelection, CallbackLog::Kind::Selection);
-        log.Record(w, kUnselection);
-        log.Record(w, kValueChanged);
-        log.Record(w, kModifyVerify);
-        log.Record(w, kMotionVerify);
-        log.Record(w, kActivate);
-        log.Record(w, kDropDown);
+        RecordLists(log, w,
+                    {kSelection, kUnselection, kValueChanged, kModifyVerify, kMotionVerify,
+                     kActivate, kDropDown});
         return w;
-    }
-
-    static std::vector<std::string> Numbered(int n) {
-        std::vector<std::string> out;
-        for (int i = 1; i <= n; ++i)
-            out.push_back("item " + std::to_string(i));
-        return out;
     }
 
     // The word goes in a buffer of exactly its size, so that the sanitizer
@@ -182,7 +171,7 @@ TEST_F(Keyboard, KeysOfTheTextField) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Widget w = Make({{XmNeditable, c.editable}, {XmNvisibleItemCount, 5}});
+        Widget w = Recorded({{XmNeditable, c.editable}, {XmNvisibleItemCount, 5}});
         AddItems(w, Numbered(10));
         ShowAndFocus(Text(w));
         Start(w, 3);
@@ -212,7 +201,7 @@ TEST_F(Keyboard, KeysOfTheTextField) {
 // Return: the action commits first, then the text field's own activate,
 // whose callback reaches the combo box's activateCallback.
 TEST_F(Keyboard, ReturnCommitsThenActivates) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Recorded({{XmNstaticList, True}});
     AddItems(w, {"alpha", "beta", "gamma"});
     ShowAndFocus(Text(w));
     XmListSelectPos(List(w), 2, False);
@@ -226,7 +215,7 @@ TEST_F(Keyboard, ReturnCommitsThenActivates) {
 // Return with a shown drop-down list: commit, selection callbacks, the list
 // hidden, and only then activateCallback.
 TEST_F(Keyboard, ReturnInAShownListHidesBeforeActivate) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, {"alpha", "beta", "gamma"});
     ShowAndFocus(Text(w));
     PressWith(XK_Alt_L, XK_Down);
@@ -241,7 +230,7 @@ TEST_F(Keyboard, ReturnInAShownListHidesBeforeActivate) {
 
 // Alt+Down toggles the drop-down list; Alt+Up only hides.
 TEST_F(Keyboard, AltDownTogglesAltUpHides) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, {"alpha", "beta"});
     ShowAndFocus(Text(w));
     PressWith(XK_Alt_L, XK_Down);
@@ -271,7 +260,7 @@ TEST_F(Keyboard, AltDownTogglesAltUpHides) {
 // The page keys of a static editable combo box's own list move one page
 // and bring the text along.
 TEST_F(Keyboard, PageKeysInAStaticEditableList) {
-    Widget w = Make({{XmNstaticList, True}, {XmNeditable, True}, {XmNvisibleItemCount, 5}});
+    Widget w = Recorded({{XmNstaticList, True}, {XmNeditable, True}, {XmNvisibleItemCount, 5}});
     AddItems(w, Numbered(10));
     ShowAndFocus(List(w));
     Start(w, 2);
@@ -295,11 +284,11 @@ TEST_F(Keyboard, TextOfTheSelectedItemMovesTheListsLocationCursor) {
     const unsigned char policies[] = {XmBROWSE_SELECT, XmSINGLE_SELECT};
     std::vector<Widget> boxes;
     for (unsigned char policy : policies) {
-        boxes.push_back(Make({{XmNstaticList, True},
-                              {XmNeditable, True},
-                              {XmNselectionPolicy, policy},
-                              {XmNx, 250 * static_cast<int>(boxes.size())}},
-                             boxes.empty() ? "browse" : "single"));
+        boxes.push_back(Recorded({{XmNstaticList, True},
+                                  {XmNeditable, True},
+                                  {XmNselectionPolicy, policy},
+                                  {XmNx, 250 * static_cast<int>(boxes.size())}},
+                                 boxes.empty() ? "browse" : "single"));
         AddItems(boxes.back(), Numbered(6));
     }
     ShowShell();
@@ -331,7 +320,7 @@ TEST_F(Keyboard, TextOfTheSelectedItemMovesTheListsLocationCursor) {
 // sixth; words the table does not know, and widgets outside any combo box,
 // do nothing.  A static read-only box: 10 items, 5 visible, item 3 selected.
 TEST_F(Keyboard, DispatchCorners) {
-    Widget w = Make({{XmNstaticList, True}, {XmNvisibleItemCount, 5}});
+    Widget w = Recorded({{XmNstaticList, True}, {XmNvisibleItemCount, 5}});
     AddItems(w, Numbered(10));
     Widget button =
         XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNy, 200, nullptr);
@@ -401,7 +390,7 @@ TEST_F(Keyboard, NavigationWorkedExamples) {
         {4, "top", 1, 1},       {4, "bottom", 10, 10},    {7, "top", 1, 1},
     };
     for (unsigned char policy : {XmSINGLE_SELECT, XmBROWSE_SELECT}) {
-        Widget w = Make({{XmNselectionPolicy, policy}, {XmNvisibleItemCount, 5}});
+        Widget w = Recorded({{XmNselectionPolicy, policy}, {XmNvisibleItemCount, 5}});
         AddItems(w, Numbered(10));
         for (const Case &c : cases) {
             int after = policy == XmSINGLE_SELECT ? c.single : c.browse;
@@ -437,7 +426,7 @@ TEST_F(Keyboard, NavigationWorkedExamples) {
 // selection and reports that nothing is selected, End included.
 TEST_F(Keyboard, NavigationOnAnEmptyList) {
     for (unsigned char policy : {XmSINGLE_SELECT, XmBROWSE_SELECT}) {
-        Widget w = Make({{XmNselectionPolicy, policy}});
+        Widget w = Recorded({{XmNselectionPolicy, policy}});
         SetText(w, "kept");
         for (const char *word : {"up", "down", "page-up", "page-down", "top", "bottom"}) {
             SCOPED_TRACE(std::string(word) + " policy " + std::to_string(policy));
@@ -459,7 +448,7 @@ TEST_F(Keyboard, NavigationOnAnEmptyList) {
 // "process-cancel", which reaches the dialog's cancel button; with the list
 // shown it only hides the list.
 TEST_F(Keyboard, CancelHiddenAndShown) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, {"alpha", "beta"});
     Widget cancel =
         XtVaCreateManagedWidget("cancel", xmPushButtonWidgetClass, board, XmNy, 200, nullptr);
@@ -486,7 +475,7 @@ TEST_F(Keyboard, CancelHiddenAndShown) {
 // In a static box the list is never "shown": show and hide do nothing, and
 // Escape always reaches "process-cancel".
 TEST_F(Keyboard, CancelInAStaticBox) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Recorded({{XmNstaticList, True}});
     AddItems(w, {"alpha", "beta"});
     ShowAndFocus(Text(w));
     ClearAll();
@@ -519,7 +508,7 @@ TEST_F(Keyboard, WipeOut) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.policy));
-        Widget w = Make({{XmNselectionPolicy, c.policy}});
+        Widget w = Recorded({{XmNselectionPolicy, c.policy}});
         AddItems(w, {"alpha", "beta", "gamma"});
         ShowAndFocus(Text(w));
         Start(w, 2);
@@ -555,7 +544,7 @@ TEST_F(Keyboard, FirstLetterSearch) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + " " + c.keys);
-        Widget w = Make();
+        Widget w = Recorded();
         AddItems(w, c.items);
         ShowAndFocus(Text(w));
         Start(w, c.before);
@@ -593,7 +582,7 @@ TEST_F(Keyboard, FirstLetterSearch) {
 // `length` bytes count (no terminating NUL needed), a byte above 0x7f is a
 // letter like any other, and a block in another format starts nothing.
 TEST_F(Keyboard, VerificationBlocksAreReadByLength) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, {"apple",
                  "\xe9"
                  "clair",
@@ -648,7 +637,7 @@ TEST_F(Keyboard, PasteSelectsThroughTheItems) {
     const std::vector<std::string> items = {"apple", "Banana", "berry", "cherry", "blueberry"};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.pasted) + " after " + std::to_string(c.before));
-        Widget w = Make({{XmNstaticList, True}});
+        Widget w = Recorded({{XmNstaticList, True}});
         AddItems(w, items);
         Widget source = XtVaCreateManagedWidget("source", xmTextFieldWidgetClass, board, XmNy, 300,
                                                 XmNvalue, c.pasted, nullptr);
@@ -676,7 +665,7 @@ TEST_F(Keyboard, PasteSelectsThroughTheItems) {
 // Backspace, and a program replacing through the text field's own
 // functions, change nothing of a read-only box's text.
 TEST_F(Keyboard, ReadOnlyTextChangesOnlyThroughTheComboBox) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, {"apple", "berry"});
     ShowAndFocus(Text(w));
     Start(w, 2);
@@ -705,7 +694,7 @@ TEST_F(Keyboard, ReadOnlyTextChangesOnlyThroughTheComboBox) {
 // valueChangedCallback; reaching an item's exact text selects it quietly.
 // A transfer from the list is reported as a value change only.
 TEST_F(Keyboard, EditableBoxCallbacks) {
-    Widget w = Make({{XmNeditable, True}, {XmNvisibleItemCount, 2}});
+    Widget w = Recorded({{XmNeditable, True}, {XmNvisibleItemCount, 2}});
     AddItems(w, {"apple", "berry", "cherry", "Banana", "blueberry"});
     ShowAndFocus(Text(w));
     const std::string word = "Banana";
@@ -762,9 +751,9 @@ TEST_F(Keyboard, HelpAndActivateCarryTheChildsRecord) {
     auto note = [](Widget cw, XtPointer, XtPointer call) {
         seen.push_back({cw, call, static_cast<XmAnyCallbackStruct *>(call)->reason});
     };
-    Widget w = Make({{XmNshowLabel, True}});
-    Widget plain = Make({}, "plain");
-    Widget static_box = Make({{XmNstaticList, True}}, "static");
+    Widget w = Recorded({{XmNshowLabel, True}});
+    Widget plain = Recorded({}, "plain");
+    Widget static_box = Recorded({{XmNstaticList, True}}, "static");
     for (Widget box : {w, plain, static_box}) {
         XtAddCallback(box, XmNhelpCallback, note, nullptr);
         XtAddCallback(box, XmNactivateCallback, note, nullptr);
@@ -825,7 +814,7 @@ TEST_F(Keyboard, HelpAndActivateCarryTheChildsRecord) {
 TEST_F(Keyboard, MotionVerifyOnlyWhenEditable) {
     for (Boolean editable : {True, False}) {
         SCOPED_TRACE(int(editable));
-        Widget w = Make({{XmNeditable, editable}});
+        Widget w = Recorded({{XmNeditable, editable}});
         AddItems(w, {"apple"});
         ShowAndFocus(Text(w));
         SetText(w, "apple");

@@ -23,8 +23,16 @@
 
 namespace {
 
+using combotest::Arrow;
 using combotest::FontName;
 using combotest::Get;
+using combotest::Label;
+using combotest::List;
+using combotest::Part;
+using combotest::Popup;
+using combotest::Scrolled;
+using combotest::StringText;
+using combotest::Text;
 using voktest::PixelAt;
 
 using Resources = std::vector<std::pair<std::string, XtArgVal>>;
@@ -69,15 +77,6 @@ struct XmStrings {
     std::vector<XmString> items;
 };
 
-std::string Text(XmString s) {
-    char *text = nullptr;
-    if (!XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
-        return "<none>";
-    std::string out = text;
-    XtFree(text);
-    return out;
-}
-
 class ComboBoxMirror : public voktest::XTestCase {
 protected:
     void SetUp() override {
@@ -91,10 +90,11 @@ protected:
         XTestCase::TearDown();
     }
 
-    Widget Make(const Resources &resources = {}, const char *name = "combo") {
+    // A combo box in the board made from copies of the resource names,
+    // the set-values results of its making cleared.
+    Widget CreateWithCopies(const Resources &resources = {}, const char *name = "combo") {
         Args args(resources);
-        Widget w = XmCreateComboBox(board, const_cast<char *>(name), args.data(), args.size());
-        XtManageChild(w);
+        Widget w = combotest::CreateFromArgs(board, args.data(), args.size(), name);
         g_results.clear();
         return w;
     }
@@ -107,15 +107,6 @@ protected:
         return g_results.empty() ? False : g_results.back();
     }
 
-    static VokComboBoxPart &Part(Widget w) {
-        return reinterpret_cast<VokComboBoxWidget>(w)->combobox;
-    }
-    static Widget Edit(Widget w) { return Part(w).edit_ctrl; }
-    static Widget List(Widget w) { return Part(w).list_ctrl; }
-    static Widget Label(Widget w) { return Part(w).label_ctrl; }
-    static Widget Arrow(Widget w) { return Part(w).arrow_ctrl; }
-    static Widget Scrolled(Widget w) { return XtParent(Part(w).list_ctrl); }
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
     static Widget VerticalBar(Widget w) {
         Widget bar = nullptr;
         XtVaGetValues(Scrolled(w), XmNverticalScrollBar, &bar, nullptr);
@@ -217,8 +208,8 @@ TEST_F(ForwardTable, EachSettingReachesItsChildOrNone) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Widget w = Make(c.create);
-        Widget child = c.child == Child::Edit    ? Edit(w)
+        Widget w = CreateWithCopies(c.create);
+        Widget child = c.child == Child::Edit    ? Text(w)
                        : c.child == Child::List  ? List(w)
                        : c.child == Child::Label ? Label(w)
                                                  : w;
@@ -244,14 +235,14 @@ TEST_F(ForwardTable, EachSettingReachesItsChildOrNone) {
 
 TEST_F(ComboBoxMirror, ItemsAndTheirCountGoToTheListInOneCall) {
     XmStrings items{"one", "two", "three"};
-    Widget w = Make();
+    Widget w = CreateWithCopies();
     Set(w, {{XmNitemCount, 2}, {XmNitems, items.table()}});
     XmStringTable list_items = nullptr;
     int count = 0;
     XtVaGetValues(List(w), XmNitems, &list_items, XmNitemCount, &count, nullptr);
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(Text(list_items[0]), "one");
-    EXPECT_EQ(Text(list_items[1]), "two");
+    EXPECT_EQ(StringText(list_items[0]), "one");
+    EXPECT_EQ(StringText(list_items[1]), "two");
 }
 
 // New items while an item is selected: the list's selection state stays
@@ -277,7 +268,7 @@ TEST_F(ComboBoxMirror, ItemsReplacedUnderASelectionLeaveTheListConsistent) {
         XmStrings before{"a", "b", "c", "d", "e"};
         c.resources.push_back({XmNitems, before.table()});
         c.resources.push_back({XmNitemCount, 5});
-        Widget w = Make(c.resources);
+        Widget w = CreateWithCopies(c.resources);
         Pump();
         VokComboBoxSelectPos(w, c.select, False);
         ASSERT_EQ(VokComboBoxGetSelectedPos(w), c.select);
@@ -309,9 +300,8 @@ TEST_F(ComboBoxMirror, NoItemsUnderASelectionLeaveNothingSelected) {
     for (Boolean editable : {False, True}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
         XmStrings before{"a", "b", "c"};
-        Widget w = Make({{XmNeditable, editable},
-                         {XmNitems, before.table()},
-                         {XmNitemCount, 3}});
+        Widget w = CreateWithCopies(
+            {{XmNeditable, editable}, {XmNitems, before.table()}, {XmNitemCount, 3}});
         Pump();
         VokComboBoxSelectPos(w, 2, False);
         ASSERT_EQ(VokComboBoxGetSelectedPos(w), 2);
@@ -331,15 +321,16 @@ TEST_F(ComboBoxMirror, NoItemsUnderASelectionLeaveNothingSelected) {
 TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
     for (Boolean editable : {True, False}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
-        Widget w = Make({{XmNeditable, editable}, {XtNvalue, reinterpret_cast<XtArgVal>("made")}});
+        Widget w = CreateWithCopies(
+            {{XmNeditable, editable}, {XtNvalue, reinterpret_cast<XtArgVal>("made")}});
         Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("changed")}});
-        char *text = XmTextFieldGetString(Edit(w));
+        char *text = XmTextFieldGetString(Text(w));
         EXPECT_STREQ(text, editable ? "changed" : "");
         XtFree(text);
         // Read back from the text field in both.
         char *value = nullptr;
         XtVaGetValues(w, XtNvalue, &value, nullptr);
-        char *direct = XmTextFieldGetString(Edit(w));
+        char *direct = XmTextFieldGetString(Text(w));
         EXPECT_STREQ(value, direct);
         XtFree(value);
         XtFree(direct);
@@ -351,14 +342,14 @@ TEST_F(ComboBoxMirror, ValueReachesOnlyAnEditableTextField) {
 // changes neither the text nor the selection, and calls no callback.
 TEST_F(ComboBoxMirror, ValueOnAReadOnlyBoxWithItemsChangesNothing) {
     XmStrings items{"one", "two", "three"};
-    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    Widget w = CreateWithCopies({{XmNitems, items.table()}, {XmNitemCount, 3}});
     VokComboBoxSelectPos(w, 2, False);
     for (const char *name : {XmNvalueChangedCallback, XmNselectionCallback,
                              XmNunselectionCallback, XmNmodifyVerifyCallback})
         log.Record(w, name);
     Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("three")}});
     Set(w, {{XtNvalue, reinterpret_cast<XtArgVal>("")}});
-    char *text = XmTextFieldGetString(Edit(w));
+    char *text = XmTextFieldGetString(Text(w));
     EXPECT_STREQ(text, "two");
     XtFree(text);
     EXPECT_EQ(VokComboBoxGetSelectedPos(w), 2);
@@ -370,14 +361,14 @@ TEST_F(ComboBoxMirror, ValueOnAReadOnlyBoxWithItemsChangesNothing) {
 
 TEST_F(ComboBoxMirror, ReadBackFromTheChildren) {
     XmStrings items{"alpha", "beta", "gamma", "delta"};
-    Widget w = Make({{XmNeditable, True},
-                     {XmNitems, items.table()},
-                     {XmNitemCount, 4},
-                     {XmNvisibleItemCount, 2},
-                     {XmNshowLabel, True}});
+    Widget w = CreateWithCopies({{XmNeditable, True},
+                                 {XmNitems, items.table()},
+                                 {XmNitemCount, 4},
+                                 {XmNvisibleItemCount, 2},
+                                 {XmNshowLabel, True}});
     XmListSetPos(List(w), 3);
     XtVaSetValues(Label(w), XmNmarginTop, 6, XmNmarginWidth, 3, nullptr);
-    XtVaSetValues(Edit(w), XmNcolumns, 17, XmNmarginWidth, 8, nullptr);
+    XtVaSetValues(Text(w), XmNcolumns, 17, XmNmarginWidth, 8, nullptr);
 
     int count = 0, top = 0;
     XmStringTable table = nullptr;
@@ -407,7 +398,7 @@ TEST_F(ComboBoxMirror, ReadBackFromTheChildren) {
     EXPECT_EQ(margin_width, 8); // the text field's
     EXPECT_EQ(columns, 17);
     EXPECT_EQ(label_fonts, label_own);
-    EXPECT_EQ(cursor_visible, static_cast<Boolean>(Get(Edit(w), XmNcursorPositionVisible)));
+    EXPECT_EQ(cursor_visible, static_cast<Boolean>(Get(Text(w), XmNcursorPositionVisible)));
 
     // The label string comes back as the label's own copy.
     XmString s = XmStringCreateLocalized(const_cast<char *>("Name:"));
@@ -416,16 +407,16 @@ TEST_F(ComboBoxMirror, ReadBackFromTheChildren) {
     XmString back = nullptr;
     XtVaGetValues(w, XmNlabelString, &back, nullptr);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(Text(back), "Name:");
+    EXPECT_EQ(StringText(back), "Name:");
     XmStringFree(back);
 }
 
 TEST_F(ComboBoxMirror, TypedArgumentsAreConvertedFirst) {
-    Widget w = Make({{XmNshowLabel, True}});
+    Widget w = CreateWithCopies({{XmNshowLabel, True}});
     XtVaSetValues(w, XtVaTypedArg, XmNlabelString, XmRString, "Name:", 6, nullptr);
     XmString label = nullptr;
     XtVaGetValues(Label(w), XmNlabelString, &label, nullptr);
-    EXPECT_EQ(Text(label), "Name:");
+    EXPECT_EQ(StringText(label), "Name:");
     XmStringFree(label);
 
     XtVaSetValues(w, XtVaTypedArg, XmNitems, XmRString, "red,green,blue", 15, XmNitemCount,
@@ -434,8 +425,8 @@ TEST_F(ComboBoxMirror, TypedArgumentsAreConvertedFirst) {
     int count = 0;
     XtVaGetValues(List(w), XmNitems, &items, XmNitemCount, &count, nullptr);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(Text(items[0]), "red");
-    EXPECT_EQ(Text(items[2]), "blue");
+    EXPECT_EQ(StringText(items[0]), "red");
+    EXPECT_EQ(StringText(items[2]), "blue");
 }
 
 // ---------------------------------------------------------------------------
@@ -469,7 +460,7 @@ TEST_F(ComboBoxMirror, SetValuesResultForEachKindOfChange) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Widget w = Make({{XmNeditable, True}});
+        Widget w = CreateWithCopies({{XmNeditable, True}});
         EXPECT_EQ(Set(w, c.set), c.result);
         XtDestroyWidget(w);
     }
@@ -481,13 +472,13 @@ TEST_F(ComboBoxMirror, FontListGoesToListAndTextFieldNotTheLabel) {
     XFontStruct *font = XLoadQueryFont(dpy(), "10x20");
     ASSERT_NE(font, nullptr);
     XmFontList fonts = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-    Widget w = Make({{XmNshowLabel, True}});
+    Widget w = CreateWithCopies({{XmNshowLabel, True}});
     XmFontList label_before = nullptr;
     XtVaGetValues(Label(w), XmNfontList, &label_before, nullptr);
     std::string label_font = FontName(dpy(), label_before);
     Set(w, {{XmNfontList, reinterpret_cast<XtArgVal>(fonts)}});
     XmFontList text = nullptr, list = nullptr, label = nullptr;
-    XtVaGetValues(Edit(w), XmNfontList, &text, nullptr);
+    XtVaGetValues(Text(w), XmNfontList, &text, nullptr);
     XtVaGetValues(List(w), XmNfontList, &list, nullptr);
     XtVaGetValues(Label(w), XmNfontList, &label, nullptr);
     EXPECT_EQ(FontName(dpy(), text), FontName(dpy(), fonts));
@@ -497,13 +488,13 @@ TEST_F(ComboBoxMirror, FontListGoesToListAndTextFieldNotTheLabel) {
     XtDestroyWidget(w);
 
     // The label's own font goes by labelFontList, and only to the label.
-    Widget other = Make({{XmNshowLabel, True}}, "other");
+    Widget other = CreateWithCopies({{XmNshowLabel, True}}, "other");
     XmFontList text_before = nullptr;
-    XtVaGetValues(Edit(other), XmNfontList, &text_before, nullptr);
+    XtVaGetValues(Text(other), XmNfontList, &text_before, nullptr);
     std::string text_font = FontName(dpy(), text_before);
     EXPECT_FALSE(Set(other, {{XmNlabelFontList, reinterpret_cast<XtArgVal>(fonts)}}));
     XtVaGetValues(Label(other), XmNfontList, &label, nullptr);
-    XtVaGetValues(Edit(other), XmNfontList, &text, nullptr);
+    XtVaGetValues(Text(other), XmNfontList, &text, nullptr);
     EXPECT_EQ(FontName(dpy(), label), FontName(dpy(), fonts));
     EXPECT_EQ(FontName(dpy(), text), text_font);
     XtDestroyWidget(other);
@@ -512,7 +503,7 @@ TEST_F(ComboBoxMirror, FontListGoesToListAndTextFieldNotTheLabel) {
 }
 
 TEST_F(ComboBoxMirror, ArrowSettingsLayTheChildrenOutAgain) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = CreateWithCopies({{XmNeditable, True}});
     ShowShell();
     voktest::Rect arrow = voktest::WindowGeometry(Arrow(w));
     ASSERT_NE(arrow.width, arrow.height);
@@ -522,24 +513,24 @@ TEST_F(ComboBoxMirror, ArrowSettingsLayTheChildrenOutAgain) {
     EXPECT_EQ(arrow.width, arrow.height);
 
     // Without the spacing the text field reaches the arrow.
-    voktest::Rect text = voktest::WindowGeometry(Edit(w));
+    voktest::Rect text = voktest::WindowGeometry(Text(w));
     int gap_before = arrow.x - (text.x + text.width);
     Set(w, {{XmNarrowSpacingOn, False}});
     Pump();
-    text = voktest::WindowGeometry(Edit(w));
+    text = voktest::WindowGeometry(Text(w));
     arrow = voktest::WindowGeometry(Arrow(w));
     int gap_after = arrow.x - (text.x + text.width);
     EXPECT_LT(gap_after, gap_before);
 }
 
 TEST_F(ComboBoxMirror, ScrollBarPolicyChangesOnlyWithAStaticList) {
-    Widget fixed = Make({{XmNstaticList, True}}, "fixed");
+    Widget fixed = CreateWithCopies({{XmNstaticList, True}}, "fixed");
     Set(fixed, {{XmNscrollBarDisplayPolicy, XmSTATIC}});
     EXPECT_EQ(Get(List(fixed), XmNscrollBarDisplayPolicy), XmSTATIC);
     EXPECT_EQ(Get(fixed, XmNscrollBarDisplayPolicy), XmSTATIC);
     EXPECT_EQ(TakeWarnings(), std::vector<std::string>{});
 
-    Widget dropping = Make({}, "dropping");
+    Widget dropping = CreateWithCopies({}, "dropping");
     Set(dropping, {{XmNscrollBarDisplayPolicy, XmSTATIC}});
     EXPECT_EQ(TakeWarnings(),
               std::vector<std::string>{"VokComboBox: ScrollBarDisplayPolicy can not be "
@@ -550,15 +541,15 @@ TEST_F(ComboBoxMirror, ScrollBarPolicyChangesOnlyWithAStaticList) {
 }
 
 TEST_F(ComboBoxMirror, SensitivityReachesEveryChild) {
-    Widget w = Make({{XmNshowLabel, True}});
+    Widget w = CreateWithCopies({{XmNshowLabel, True}});
     log.Record(w, XmNdropDownCallback);
     XtVaSetValues(w, XtNsensitive, False, nullptr);
-    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+    for (Widget child : {Text(w), List(w), Arrow(w), Label(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_FALSE(XtIsSensitive(child));
     }
     XtVaSetValues(w, XtNsensitive, True, nullptr);
-    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+    for (Widget child : {Text(w), List(w), Arrow(w), Label(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_TRUE(XtIsSensitive(child));
     }
@@ -569,7 +560,7 @@ TEST_F(ComboBoxMirror, SensitivityReachesEveryChild) {
 
 TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
     XmStrings items{"one", "two"};
-    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 2}});
+    Widget w = CreateWithCopies({{XmNitems, items.table()}, {XmNitemCount, 2}});
     ShowShell();
     FocusShell();
     ClickArrow(w);
@@ -585,7 +576,7 @@ TEST_F(ComboBoxMirror, InsensitivityTakesAShownListDown) {
     EXPECT_FALSE(calls[0].has_event);
     EXPECT_FALSE(voktest::Mapped(Popup(w)));
     EXPECT_FALSE(Part(w).list_visible);
-    for (Widget child : {Edit(w), List(w), Arrow(w), Label(w)}) {
+    for (Widget child : {Text(w), List(w), Arrow(w), Label(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_FALSE(XtIsSensitive(child));
     }
@@ -620,36 +611,17 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
     Cursor first = BitmapCursor(dpy(), 0xf0);
     Cursor second = BitmapCursor(dpy(), 0x18);
     // A window of the test's own tells the cursors apart by their serials.
-    Window probe = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 900, 900, 40, 40, 0,
-                                       0, 0);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(dpy(), probe, CWOverrideRedirect, &attributes);
-    XMapRaised(dpy(), probe);
-    auto serial_at = [&](int x, int y) {
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, CurrentTime);
-        XSync(dpy(), False);
-        Pump();
-        XFixesCursorImage *image = XFixesGetCursorImage(dpy());
-        unsigned long serial = image ? image->cursor_serial : 0;
-        if (image)
-            XFree(image);
-        return serial;
-    };
-    auto serial_of = [&](Cursor c) {
-        XDefineCursor(dpy(), probe, c);
-        return serial_at(920, 920);
-    };
-    unsigned long first_serial = serial_of(first), second_serial = serial_of(second);
+    voktest::CursorProbe probe(900, 900);
+    unsigned long first_serial = probe.SerialOf(first), second_serial = probe.SerialOf(second);
     ASSERT_NE(first_serial, second_serial);
 
     XmStrings items{"one", "two", "three"};
-    Widget w = Make({{XmNitems, items.table()}, {XmNitemCount, 3}});
+    Widget w = CreateWithCopies({{XmNitems, items.table()}, {XmNitemCount, 3}});
     ShowShell();
     FocusShell();
     auto serial_over_list = [&] {
         voktest::Rect popup = voktest::RootPosition(Popup(w));
-        return serial_at(popup.x + popup.width / 2, popup.y + popup.height / 2);
+        return probe.SerialAt(popup.x + popup.width / 2, popup.y + popup.height / 2);
     };
 
     // Hidden: the new cursor waits for the next popup.
@@ -664,7 +636,6 @@ TEST_F(ComboBoxMirror, CursorChangeWhileShownAndHidden) {
 
     ClickArrow(w);
     XtDestroyWidget(w);
-    XDestroyWindow(dpy(), probe);
     XFreeCursor(dpy(), first);
     XFreeCursor(dpy(), second);
 }
@@ -688,18 +659,18 @@ unsigned long Middle(Widget w) {
 
 TEST_F(ComboBoxMirror, CreationColoursSpareTheTextFieldLaterOnesReachIt) {
     constexpr Pixel kMade = 0x2060a0, kLater = 0xa06020, kFore = 0x10f010;
-    Widget w = Make({{XmNstaticList, True},
-                     {XmNshowLabel, True},
-                     {XmNscrollBarDisplayPolicy, XmSTATIC},
-                     {XmNlistSizePolicy, XmCONSTANT},
-                     {XtNbackground, kMade}});
+    Widget w = CreateWithCopies({{XmNstaticList, True},
+                                 {XmNshowLabel, True},
+                                 {XmNscrollBarDisplayPolicy, XmSTATIC},
+                                 {XmNlistSizePolicy, XmCONSTANT},
+                                 {XtNbackground, kMade}});
     ShowShell();
-    Pixel text_made = Get(Edit(w), XtNbackground);
+    Pixel text_made = Get(Text(w), XtNbackground);
     ASSERT_NE(text_made, kMade);
     EXPECT_EQ(Inner(List(w)), kMade);
     EXPECT_EQ(Middle(VerticalBar(w)), kMade);
     EXPECT_EQ(Inner(Label(w)), kMade);
-    EXPECT_EQ(Inner(Edit(w)), text_made);
+    EXPECT_EQ(Inner(Text(w)), text_made);
     EXPECT_EQ(Get(Scrolled(w), XtNbackground), kMade);
     EXPECT_EQ(Get(VerticalBar(w), XmNtroughColor), kMade);
     EXPECT_EQ(Get(Arrow(w), XtNbackground), kMade);
@@ -713,11 +684,11 @@ TEST_F(ComboBoxMirror, CreationColoursSpareTheTextFieldLaterOnesReachIt) {
     EXPECT_TRUE(Set(w, {{XtNbackground, kLater}, {XtNforeground, kFore}}));
     Pump();
     EXPECT_EQ(Middle(VerticalBar(w)), kLater);
-    for (Widget child : {List(w), Label(w), Edit(w)}) {
+    for (Widget child : {List(w), Label(w), Text(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_EQ(Inner(child), kLater);
     }
-    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Edit(w), Label(w), Arrow(w)}) {
+    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Text(w), Label(w), Arrow(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_EQ(Get(child, XtNbackground), kLater);
         EXPECT_EQ(Get(child, XtNforeground), kFore);
@@ -728,10 +699,10 @@ TEST_F(ComboBoxMirror, CreationColoursSpareTheTextFieldLaterOnesReachIt) {
 
 TEST_F(ComboBoxMirror, ShadowColoursReachTheChildrenNotThePopupShell) {
     constexpr Pixel kTop = 0xe0e0a0, kBottom = 0x202060;
-    Widget w = Make();
+    Widget w = CreateWithCopies();
     Pixel shell_before = Get(XtParent(Scrolled(w)), XtNbackground);
     Set(w, {{XmNtopShadowColor, kTop}, {XmNbottomShadowColor, kBottom}, {XtNbackground, 0x405060}});
-    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Edit(w), Label(w), Arrow(w)}) {
+    for (Widget child : {List(w), Scrolled(w), VerticalBar(w), Text(w), Label(w), Arrow(w)}) {
         SCOPED_TRACE(XtName(child));
         EXPECT_EQ(Get(child, XmNtopShadowColor), kTop);
         EXPECT_EQ(Get(child, XmNbottomShadowColor), kBottom);

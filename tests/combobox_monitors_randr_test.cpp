@@ -2,13 +2,12 @@
 // on the plain Xvfb, which the server reports through its Xinerama view.
 // The drop-down list is placed by the monitors as they are at each popup.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
 #include <Xm/List.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <string>
@@ -16,6 +15,8 @@
 
 namespace {
 
+using combotest::ListHeight;
+using combotest::Popup;
 using voktest::Head;
 using voktest::Mapped;
 using voktest::Rect;
@@ -59,24 +60,7 @@ protected:
         XRRFreeScreenResources(resources);
         XSync(dpy(), False);
     }
-    std::vector<Head> Heads() {
-        int count = 0;
-        XineramaScreenInfo *info = XineramaQueryScreens(dpy(), &count);
-        std::vector<Head> heads;
-        for (int i = 0; i < count; ++i)
-            heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
-        if (info)
-            XFree(info);
-        return heads;
-    }
 
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    static int ListHeight(Widget w) {
-        Dimension height = 0;
-        XtVaGetValues(XtParent(reinterpret_cast<VokComboBoxWidget>(w)->combobox.list_ctrl),
-                      XtNheight, &height, nullptr);
-        return height;
-    }
 private:
     std::vector<std::string> defined_;
 };
@@ -86,16 +70,11 @@ private:
 // defined, and below again once they are gone, without a restart.
 TEST_F(ChangingMonitors, EachPopupReadsTheMonitorsAnew) {
     const int screen_height = HeightOfScreen(DefaultScreenOfDisplay(dpy()));
-    ASSERT_EQ(Heads().size(), 1u);
+    ASSERT_EQ(voktest::ServerHeads().size(), 1u);
     const Head left{0, 0, 640, screen_height}, right{640, 100, 640, 700};
 
-    Widget w = XtVaCreateManagedWidget("combo", vokComboBoxWidgetClass, board, XtNwidth, 200,
-                                       XmNdropDownOffset, kOffset, nullptr);
-    for (int i = 1; i <= 4; ++i) {
-        XmString s = XmStringCreateLocalized(const_cast<char *>("Item"));
-        XmListAddItem(reinterpret_cast<VokComboBoxWidget>(w)->combobox.list_ctrl, s, 0);
-        XmStringFree(s);
-    }
+    Widget w = combotest::Create(board, {{XtNwidth, 200}, {XmNdropDownOffset, kOffset}});
+    combotest::AddItems(w, {"Item", "Item", "Item", "Item"});
     XtVaSetValues(shell, XtNgeometry, "+800+700", nullptr);
     ShowShell();
     FocusShell();
@@ -115,14 +94,14 @@ TEST_F(ChangingMonitors, EachPopupReadsTheMonitorsAnew) {
     ASSERT_FALSE(Mapped(Popup(w)));
 
     SetMonitors({left, right});
-    ASSERT_EQ(Heads(), (std::vector<Head>{left, right}));
+    ASSERT_EQ(voktest::ServerHeads(), (std::vector<Head>{left, right}));
     ClickArrow(w);
     ASSERT_TRUE(Mapped(Popup(w)));
     EXPECT_EQ(voktest::WindowGeometry(Popup(w)), over) << "two monitors";
     ClickArrow(w);
 
     SetMonitors({});
-    ASSERT_EQ(Heads().size(), 1u);
+    ASSERT_EQ(voktest::ServerHeads().size(), 1u);
     ClickArrow(w);
     ASSERT_TRUE(Mapped(Popup(w)));
     EXPECT_EQ(voktest::WindowGeometry(Popup(w)), under) << "one monitor again";

@@ -4,14 +4,13 @@
 // to the other, and its window says to compositors that it is a combo box's
 // popup.
 
-#include "VokTest.h"
+#include "ComboTest.h"
 
 #include <Vok/ComboBoxP.h>
 
 #include <Xm/List.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xinerama.h>
 
 #include <chrono>
 #include <string>
@@ -20,6 +19,9 @@
 
 namespace {
 
+using combotest::ListHeight;
+using combotest::Part;
+using combotest::Popup;
 using voktest::Head;
 using voktest::Mapped;
 using voktest::Rect;
@@ -34,8 +36,6 @@ constexpr int kShortBottom = kShort.y + kShort.height; // 900
 constexpr int kComboWidth = 200;
 constexpr int kOffset = 20;
 
-VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
-
 class Monitors : public voktest::XTestCase {
 protected:
     static void SetUpTestSuite() { voktest::Session::UseHeads({kTall, kShort}); }
@@ -43,54 +43,22 @@ protected:
     void SetUp() override {
         voktest::XTestCase::SetUp();
         // The server is what the tests take it for.
-        int count = 0;
-        XineramaScreenInfo *info = XineramaQueryScreens(dpy(), &count);
-        std::vector<Head> heads;
-        for (int i = 0; i < count; ++i)
-            heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
-        if (info)
-            XFree(info);
-        ASSERT_EQ(heads, (std::vector<Head>{kTall, kShort}));
-    }
-    void TearDown() override {
-        if (other_)
-            XCloseDisplay(other_);
-        other_ = nullptr;
-        voktest::XTestCase::TearDown();
+        ASSERT_EQ(voktest::ServerHeads(), (std::vector<Head>{kTall, kShort}));
     }
 
-    // A combo box at the board's top-left corner, that is, at the shell's.
-    Widget Make(int items, bool static_list = false) {
-        Widget w = XtVaCreateManagedWidget("combo", vokComboBoxWidgetClass, board, XtNwidth,
-                                           kComboWidth, XmNdropDownOffset, kOffset, XmNstaticList,
-                                           static_list, nullptr);
-        XtVaSetValues(List(w), XmNvisibleItemCount, items, nullptr);
-        for (int i = 1; i <= items; ++i) {
-            std::string text = "Item " + std::to_string(i);
-            XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-            XmListAddItem(List(w), s, 0);
-            XmStringFree(s);
-        }
+    // A combo box at the board's top-left corner, that is, at the shell's,
+    // showing all its items, in the shell shown with the focus.
+    Widget Shown(int items, bool static_list = false) {
+        Widget w = combotest::Create(
+            board,
+            {{XtNwidth, kComboWidth}, {XmNdropDownOffset, kOffset}, {XmNstaticList, static_list}});
+        XtVaSetValues(combotest::List(w), XmNvisibleItemCount, items, nullptr);
+        combotest::AddItems(w, combotest::Numbered(items, "Item "));
         ShowShell();
         FocusShell();
         return w;
     }
-    static Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
-    static Widget List(Widget w) { return Part(w).list_ctrl; }
-    static int ListHeight(Widget w) {
-        Dimension height = 0;
-        XtVaGetValues(XtParent(List(w)), XtNheight, &height, nullptr);
-        return height;
-    }
     static int ComboHeight(Widget w) { return w->core.height; }
-
-    // Another client: the moves of a window manager or a user come from
-    // outside the application.
-    Display *Other() {
-        if (!other_)
-            other_ = XOpenDisplay(session().display_name().c_str());
-        return other_;
-    }
 
     // Moves the top-level window so that the combo box's left edge lies at
     // root x `left` and the row just below it at root y `below`, and waits
@@ -164,7 +132,7 @@ protected:
         };
         for (const Case &c : cases) {
             std::string what = std::string(c.what) + (click ? ", clicked" : ", called");
-            Widget w = Make(4);
+            Widget w = Shown(4);
             int below = c.bottom - ListHeight(w) - 2 + c.overshoot;
             PlaceCombo(w, c.left, below);
             if (HasFatalFailure())
@@ -183,9 +151,6 @@ protected:
 
     // Set while a test runs under a window manager of its own.
     voktest::FramingWindowManager *wm_ = nullptr;
-
-private:
-    Display *other_ = nullptr;
 };
 
 TEST_F(Monitors, ListOpensOnTheCombosOwnMonitor) {
@@ -218,7 +183,7 @@ TEST_F(Monitors, LongListStopsAtTheTopOfTheMonitor) {
         {"taller monitor", 100, kTall.y},
     };
     for (const Case &c : cases) {
-        Widget w = Make(45);
+        Widget w = Shown(45);
         constexpr int below = 500;
         ASSERT_GT(below + ListHeight(w) + 2, kTallBottom) << "the list must not fit below";
         ASSERT_LT(below - ListHeight(w) - ComboHeight(w) - 1, kTall.y)
@@ -249,7 +214,7 @@ TEST_F(Monitors, StraddlingTheMonitorsTakesTheOneHoldingMost) {
         {"half on each", kComboWidth / 2, false},
     };
     for (const Case &c : cases) {
-        Widget w = Make(4);
+        Widget w = Shown(4);
         int left = kShort.x - c.on_tall;
         // Too low for the shorter monitor, well inside the taller one.
         int below = kShortBottom - ListHeight(w) - 2 + 1;
@@ -277,7 +242,7 @@ TEST_F(Monitors, OffEveryMonitorTakesTheNearest) {
         {"nearer the shorter monitor", kShort.x + 300, true},
     };
     for (const Case &c : cases) {
-        Widget w = Make(4);
+        Widget w = Shown(4);
         int below = kShortBottom + 60;
         int gap_down = below - ComboHeight(w) - kShortBottom; // to the shorter monitor
         ASSERT_GT(gap_down, 20) << "nearer the taller monitor by its left edge";
@@ -299,7 +264,7 @@ TEST_F(Monitors, OffEveryMonitorTakesTheNearest) {
 // moves the list with it and places it by the new monitor's edges; back
 // again, by the first one's.
 TEST_F(Monitors, ListFollowsTheWindowOntoTheOtherMonitor) {
-    Widget w = Make(4);
+    Widget w = Shown(4);
     int below = kShortBottom - ListHeight(w) - 2 + 1;
     PlaceCombo(w, 100, below);
     ClickArrow(w);
@@ -354,7 +319,7 @@ TEST_F(Monitors, ListWindowIsTypedAsAComboPopup) {
         return atoms;
     };
 
-    Widget w = Make(4);
+    Widget w = Shown(4);
     ASSERT_FALSE(Mapped(Popup(w)));
     EXPECT_EQ(types_of(XtWindow(Popup(w))), std::vector<Atom>{combo}) << "before the popup";
     PlaceCombo(w, 100, 500);
@@ -370,7 +335,7 @@ TEST_F(Monitors, ListWindowIsTypedAsAComboPopup) {
     XtDestroyWidget(w);
     Pump();
 
-    Widget fixed = Make(4, true);
+    Widget fixed = Shown(4, true);
     EXPECT_EQ(types_of(XtWindow(fixed)), std::vector<Atom>{}) << "static list";
 }
 

@@ -38,10 +38,12 @@ XmString SelectedItem(Widget w) {
 
 class ComboBoxMotifResources : public voktest::XTestCase {
 protected:
-    Widget Make(const combotest::Resources &resources = {}) {
+    // A combo box in the board holding three fruits, its selections
+    // recorded.
+    Widget Fruit(const combotest::Resources &resources = {}) {
         Widget w = combotest::Create(board, resources);
         AddItems(w, {"apple", "banana", "cherry"});
-        log.Record(w, kSelection, voktest::CallbackLog::Kind::Selection);
+        combotest::RecordLists(log, w, {kSelection});
         return w;
     }
 };
@@ -60,7 +62,7 @@ TEST_F(ComboBoxMotifResources, EveryOneReadsBackADefinedValue) {
     };
     for (const TypeCase &t : cases) {
         SCOPED_TRACE(std::to_string(t.editable) + std::to_string(t.static_list));
-        Widget w = Make({{XmNeditable, t.editable}, {(char *)XmNstaticList, t.static_list}});
+        Widget w = Fruit({{XmNeditable, t.editable}, {(char *)XmNstaticList, t.static_list}});
         // Garbage in every variable first: each must be written.
         unsigned char type = 77, mode = 77, match = 77;
         int position = -77;
@@ -93,7 +95,7 @@ TEST_F(ComboBoxMotifResources, EveryOneReadsBackADefinedValue) {
 }
 
 TEST_F(ComboBoxMotifResources, SelectionResourcesCountFromOneAndCallNothing) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Fruit({{XmNeditable, True}});
     ShowShell();
     XtVaSetValues(w, XmNselectedPosition, 2, nullptr);
     EXPECT_EQ(TextOf(w), "banana");
@@ -135,7 +137,7 @@ TEST_F(ComboBoxMotifResources, SelectionResourcesCountFromOneAndCallNothing) {
 }
 
 TEST_F(ComboBoxMotifResources, SetValuesOfTheRest) {
-    Widget w = Make();
+    Widget w = Fruit();
     XtVaSetValues(w, XmNarrowSize, 30, XmNarrowSpacing, 4, XmNhighlightThickness, 1,
                   XmNmatchBehavior, XmNONE, nullptr);
     EXPECT_EQ(combotest::Get(w, XmNarrowSize), 30);
@@ -175,17 +177,15 @@ TEST_F(ComboBoxMotifResources, GivenLayoutResourcesAndVokBoxesKeepVokLayout) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Widget w = Make(c.resources);
+        Widget w = Fruit(c.resources);
         ShowShell();
-        VokComboBoxHideList(w); // pops the list up
-        Pump();
-        ASSERT_TRUE(voktest::Viewable(combotest::Popup(w)));
+        ASSERT_TRUE(combotest::PopUp(w));
         Widget arrow = VokComboBoxGetArrowWidget(w);
         const int left = c.left >= 0 ? c.left : arrow->core.width;
         EXPECT_EQ(voktest::RootPosition(combotest::Popup(w)).x - voktest::RootPosition(w).x,
                   left + 1); // inside the shell's border
         EXPECT_EQ(combotest::Get(combotest::List(w), XmNvisibleItemCount), c.rows);
-        EXPECT_EQ(combotest::Get(XtParent(combotest::List(w)), XmNspacing), c.spacing);
+        EXPECT_EQ(combotest::Get(combotest::Scrolled(w), XmNspacing), c.spacing);
         VokComboBoxShowList(w);
         XtDestroyWidget(w);
     }

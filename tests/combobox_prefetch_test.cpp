@@ -42,8 +42,14 @@
 
 namespace {
 
+using combotest::Create;
 using combotest::FontName;
 using combotest::Get;
+using combotest::Label;
+using combotest::List;
+using combotest::Part;
+using combotest::StringText;
+using combotest::Text;
 
 const std::string &DisplayName() {
     static voktest::PrivateXvfb server;
@@ -114,12 +120,6 @@ struct Env {
     std::vector<std::string> warnings;
     std::vector<std::string> xerrors;
 
-    Widget Make(const char *name = "combo", std::vector<Arg> args = {}, Widget parent = nullptr) {
-        Widget w = XmCreateComboBox(parent ? parent : board, const_cast<char *>(name),
-                                    args.data(), static_cast<Cardinal>(args.size()));
-        XtManageChild(w);
-        return w;
-    }
     void Pump() {
         XSync(dpy, False);
         while (XtAppPending(app))
@@ -237,27 +237,13 @@ void RunWithResources(const std::string &resources, const std::function<void(Env
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the case failed in its process (see above)";
 }
 
-VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
-Widget Edit(Widget w) { return Part(w).edit_ctrl; }
-Widget List(Widget w) { return Part(w).list_ctrl; }
-Widget Label(Widget w) { return Part(w).label_ctrl; }
-
-std::string Text(XmString s) {
-    char *text = nullptr;
-    if (!s || !XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
-        return "<none>";
-    std::string out = text;
-    XtFree(text);
-    return out;
-}
-
 std::vector<std::string> Items(Widget combo) {
     XmStringTable items = nullptr;
     int count = 0;
     XtVaGetValues(List(combo), XmNitems, &items, XmNitemCount, &count, nullptr);
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i)
-        out.push_back(Text(items[i]));
+        out.push_back(StringText(items[i]));
     return out;
 }
 
@@ -276,7 +262,7 @@ struct FileCase {
     const char *what;
     std::string resources;
     std::vector<Expect> expect;
-    std::vector<std::pair<const char *, XtArgVal>> create = {}; // creation arguments
+    combotest::Resources create = {}; // creation arguments
 };
 
 // A case prints as its description: GoogleTest would otherwise dump the
@@ -288,16 +274,10 @@ class ResourceFile : public ::testing::TestWithParam<FileCase> {};
 TEST_P(ResourceFile, EntryReachesTheChild) {
     const FileCase &c = GetParam();
     RunWithResources(c.resources, [&](Env &env) {
-        std::vector<Arg> args;
-        for (auto &[n, v] : c.create) {
-            Arg a;
-            XtSetArg(a, const_cast<String>(n), v);
-            args.push_back(a);
-        }
-        Widget w = env.Make("combo", args);
+        Widget w = Create(env.board, c.create);
         for (const auto &e : c.expect) {
             SCOPED_TRACE(e.resource);
-            Widget child = e.child == Child::Edit ? Edit(w)
+            Widget child = e.child == Child::Edit ? Text(w)
                            : e.child == Child::List ? List(w)
                                                     : Label(w);
             EXPECT_EQ(Get(child, e.resource), e.value);
@@ -362,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResourceFileText, LabelStringAndCharacterSet) {
     RunWithResources("*combo.labelString: Name:\n*combo.mnemonicCharSet: ISO8859-1\n",
                      [](Env &env) {
-                         Widget w = env.Make();
+                         Widget w = Create(env.board);
                          XmString label = nullptr;
                          XtVaGetValues(Label(w), XmNlabelString, &label, nullptr);
-                         EXPECT_EQ(Text(label), "Name:");
+                         EXPECT_EQ(StringText(label), "Name:");
                          XmStringFree(label);
                          auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
                          ASSERT_NE(lw->label.mnemonicCharset, nullptr);
@@ -375,10 +355,10 @@ TEST(ResourceFileText, LabelStringAndCharacterSet) {
 
 TEST(ResourceFileText, LabelFontList) {
     RunWithResources("*combo.labelFontList: 10x20\n", [](Env &env) {
-        Widget w = env.Make();
+        Widget w = Create(env.board);
         XmFontList label = nullptr, text = nullptr;
         XtVaGetValues(Label(w), XmNfontList, &label, nullptr);
-        XtVaGetValues(Edit(w), XmNfontList, &text, nullptr);
+        XtVaGetValues(Text(w), XmNfontList, &text, nullptr);
         XFontStruct *font = XLoadQueryFont(env.dpy, "10x20");
         ASSERT_NE(font, nullptr) << "font 10x20 missing (xfonts-base)";
         XmFontList wanted = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
@@ -405,7 +385,7 @@ TEST(ResourceFileText, ItemsSplitAtCommas) {
          }) {
         SCOPED_TRACE(c.value);
         RunWithResources(std::string("*combo.items: ") + c.value + "\n", [&](Env &env) {
-            Widget w = env.Make();
+            Widget w = Create(env.board);
             EXPECT_EQ(Items(w), c.items);
             EXPECT_EQ(Get(List(w), XmNitemCount), static_cast<XtArgVal>(c.items.size()));
         });
@@ -417,19 +397,19 @@ TEST(ResourceFileText, ItemsSplitAtCommas) {
 
 TEST(ResourceFileRejected, ConverterWarnsAndTheRowIsSkipped) {
     RunWithResources("*combo.mnemonic: NoSuchKeySym\n*combo.columns: 12\n", [](Env &env) {
-        Widget w = env.Make();
+        Widget w = Create(env.board);
         ASSERT_EQ(env.warnings.size(), 1u);
         EXPECT_NE(env.warnings[0].find("NoSuchKeySym"), std::string::npos) << env.warnings[0];
         env.warnings.clear();
-        Widget plain = env.Make("plain"); // no entries of its own
+        Widget plain = Create(env.board, {}, "plain"); // no entries of its own
         EXPECT_EQ(Get(Label(w), XmNmnemonic), Get(Label(plain), XmNmnemonic));
-        EXPECT_EQ(Get(Edit(w), XmNcolumns), 12); // the next rows still apply
+        EXPECT_EQ(Get(Text(w), XmNcolumns), 12); // the next rows still apply
     });
 }
 
 TEST(ResourceFileRejected, BadNumberLeavesTheChildAlone) {
     RunWithResources("*combo.listSpacing: wide\n*combo.labelMarginTop: 3\n", [](Env &env) {
-        Widget w = env.Make();
+        Widget w = Create(env.board);
         // Xt's own fetch into the combo box complains as well.
         ASSERT_FALSE(env.warnings.empty());
         for (const auto &warning : env.warnings)
@@ -462,7 +442,7 @@ TEST(ResourceFileItems, ShownListOfEmptyItemsComesToRest) {
     for (const char *items : {",", ",,,,", ",,,,,,,,,,"}) {
         SCOPED_TRACE(items);
         RunWithResources(std::string("*combo.items: ") + items + "\n", [](Env &env) {
-            Widget w = env.Make();
+            Widget w = Create(env.board);
             env.Show();
             VokComboBoxHideList(w); // (which pops the list up)
             EXPECT_LT(EventsUntilIdle(env, 2000), 2000);
@@ -489,9 +469,9 @@ TEST(ResourceFileShell, GeometryEntriesLeaveTheListsShellAlone) {
         RunWithResources(
             std::string("*combo*geometry: ") + geometry + "\n*VokComboBox.items: a,b\n",
             [](Env &env) {
-                Widget w = env.Make();
+                Widget w = Create(env.board);
                 // One the entry does not reach, for the size the list has.
-                Widget reference = env.Make("reference");
+                Widget reference = Create(env.board, {}, "reference");
                 env.Show();
                 String given = nullptr;
                 XtVaGetValues(Part(w).popup_shell, XtNgeometry, &given, nullptr);
@@ -566,7 +546,7 @@ TEST(ResourceFileBitmaps, LabelPixmapAtTheLabelsDepthInItsColours) {
     RunWithResources(
         std::string(kLabelPixmapResources) + "*combo.labelPixmap: @DIR@/arrow.xbm\n",
         [](Env &env) {
-            Widget w = env.Make();
+            Widget w = Create(env.board);
             Pixmap pixmap = Get(Label(w), XmNlabelPixmap);
             EXPECT_TRUE(Part(w).convert_label_pixmap);
             EXPECT_EQ(pixmap, Part(w).label_pixmap);
@@ -596,7 +576,7 @@ TEST(ResourceFileBitmaps, InsensitivePixmapDrawnLikeTheInsensitiveLabel) {
     RunWithResources(
         std::string(kLabelPixmapResources) + "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
         [](Env &env) {
-            Widget w = env.Make();
+            Widget w = Create(env.board);
             auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
             Pixmap pixmap = Get(Label(w), XmNlabelInsensitivePixmap);
             EXPECT_TRUE(Part(w).convert_insensitive_pixmap);
@@ -615,7 +595,7 @@ TEST(ResourceFileBitmaps, OneFileForBothPixmaps) {
                          "*combo.labelPixmap: @DIR@/arrow.xbm\n"
                          "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
                      [](Env &env) {
-                         Widget w = env.Make();
+                         Widget w = Create(env.board);
                          auto *lw = reinterpret_cast<XmLabelWidget>(Label(w));
                          Pixmap normal = Get(Label(w), XmNlabelPixmap);
                          Pixmap insensitive = Get(Label(w), XmNlabelInsensitivePixmap);
@@ -654,7 +634,7 @@ TEST(ResourceFileBitmaps, DestroyedPixmapsLeaveMotifsPixmapCache) {
                          "*combo.labelInsensitivePixmap: @DIR@/arrow.xbm\n",
                      [](Env &env) {
                          for (int round = 0; round < 3; ++round) {
-                             Widget w = env.Make();
+                             Widget w = Create(env.board);
                              Pixmap normal = Part(w).label_pixmap;
                              Pixmap insensitive = Part(w).label_insensitive_pixmap;
                              ASSERT_NE(normal, None);
@@ -674,8 +654,8 @@ TEST(ResourceFileBitmaps, ComboBoxesSharingABitmapKeepTheirImages) {
         "*VokComboBox.showLabel: True\n*VokComboBox.labelType: XmPIXMAP\n"
         "*VokComboBox.labelPixmap: @DIR@/arrow.xbm\n",
         [](Env &env) {
-            Widget first = env.Make("first");
-            Widget second = env.Make("second");
+            Widget first = Create(env.board, {}, "first");
+            Widget second = Create(env.board, {}, "second");
             GcColours colours = Colours(
                 env.dpy, reinterpret_cast<XmLabelWidget>(Label(second))->label.normal_GC);
             env.Show();
@@ -684,7 +664,7 @@ TEST(ResourceFileBitmaps, ComboBoxesSharingABitmapKeepTheirImages) {
             ExpectDrawnFrom(env.dpy, Label(second), Get(Label(second), XmNlabelPixmap),
                             kArrowBits, colours);
             // A later combo box gets the bitmap from the cache again.
-            Widget third = env.Make("third");
+            Widget third = Create(env.board, {}, "third");
             env.Pump();
             ExpectDrawnFrom(env.dpy, Label(third), Get(Label(third), XmNlabelPixmap),
                             kArrowBits, colours);
@@ -699,9 +679,7 @@ TEST(ResourceFileBitmaps, ApplicationPixmapWinsAndStaysTheApplications) {
         [](Env &env) {
             Pixmap own = XCreatePixmap(env.dpy, DefaultRootWindow(env.dpy), 5, 5,
                                        DefaultDepth(env.dpy, DefaultScreen(env.dpy)));
-            Arg arg;
-            XtSetArg(arg, XmNlabelPixmap, own);
-            Widget w = env.Make("combo", {arg});
+            Widget w = Create(env.board, {{XmNlabelPixmap, static_cast<XtArgVal>(own)}});
             EXPECT_EQ(static_cast<Pixmap>(Get(Label(w), XmNlabelPixmap)), own);
             EXPECT_FALSE(Part(w).convert_label_pixmap);
             XtDestroyWidget(w);
@@ -742,8 +720,8 @@ TEST(ResourceFilePath, DeepWidgetPathKeepsItsResources) {
         for (int i = 0; i < kDepth; ++i)
             parent = XtVaCreateWidget((component + std::to_string(i)).c_str(),
                                       xmBulletinBoardWidgetClass, parent, nullptr);
-        Widget w = env.Make("combo", {}, parent);
-        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        Widget w = Create(parent, {}, "combo");
+        EXPECT_EQ(Get(Text(w), XmNcolumns), 13);
         EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
     });
 }
@@ -756,8 +734,8 @@ TEST(ResourceFilePath, MoreThanAHundredLevels) {
         for (int i = 0; i < 150; ++i)
             parent = XtVaCreateWidget(("level" + std::to_string(i)).c_str(),
                                       xmBulletinBoardWidgetClass, parent, nullptr);
-        Widget w = env.Make("combo", {}, parent);
-        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        Widget w = Create(parent, {}, "combo");
+        EXPECT_EQ(Get(Text(w), XmNcolumns), 13);
         EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
     });
 }
@@ -769,8 +747,8 @@ TEST(ResourceFilePath, MoreThanAHundredLevels) {
 TEST(ResourceFilePath, AsteriskInAWidgetName) {
     RunWithResources("*columns: 13\n*labelMarginTop: 4\n", [](Env &env) {
         Widget parent = XtVaCreateWidget("a*b*c", xmBulletinBoardWidgetClass, env.board, nullptr);
-        Widget w = env.Make("co*m*bo", {}, parent);
-        EXPECT_EQ(Get(Edit(w), XmNcolumns), 13);
+        Widget w = Create(parent, {}, "co*m*bo");
+        EXPECT_EQ(Get(Text(w), XmNcolumns), 13);
         EXPECT_EQ(Get(Label(w), XmNmarginTop), 4);
     });
 }

@@ -62,7 +62,6 @@ static_assert(
     kSameSignature<decltype(&VokComboBoxShowPosition), decltype(&XmTextFieldShowPosition)>);
 
 using voktest::CallbackCall;
-using voktest::CallbackLog;
 using voktest::Viewable;
 using Names = std::vector<std::string>;
 using Positions = std::vector<int>;
@@ -81,13 +80,11 @@ protected:
         refuse = false;
     }
 
-    Widget Make(const Resources &resources = {}) {
+    // A combo box in the board, with the lists the tests read recorded and
+    // the application's verification below.
+    Widget Recorded(const Resources &resources = {}) {
         Widget w = Create(board, resources);
-        log.Record(w, kSelection, CallbackLog::Kind::Selection);
-        log.Record(w, kUnselection);
-        log.Record(w, kValueChanged);
-        log.Record(w, kModifyVerify);
-        log.Record(w, kDropDown);
+        RecordLists(log, w, {kSelection, kUnselection, kValueChanged, kModifyVerify, kDropDown});
         XtAddCallback(w, XmNmodifyVerifyCallback, Verify, nullptr);
         return w;
     }
@@ -164,7 +161,7 @@ const std::vector<std::string> kFruit = {"apple", "berry", "cherry"};
 TEST_F(TextField, AccessorsHandOutTheChildren) {
     for (Boolean static_list : {False, True}) {
         SCOPED_TRACE(static_list ? "static list" : "drop-down list");
-        Widget w = Make({{XmNstaticList, static_list}, {XmNshowLabel, True}});
+        Widget w = Recorded({{XmNstaticList, static_list}, {XmNshowLabel, True}});
 
         Widget text = VokComboBoxGetEditWidget(w);
         ASSERT_NE(text, nullptr);
@@ -206,7 +203,7 @@ TEST_F(TextField, AccessorsHandOutTheChildren) {
 
 // What the text field reports comes back unchanged, failures included.
 TEST_F(TextField, QueriesAndSettingsReachTheTextField) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Recorded({{XmNeditable, True}});
     ShowShell();
     Widget text = Text(w);
     Start(w, "hello world", 0);
@@ -265,7 +262,7 @@ TEST_F(TextField, QueriesAndSettingsReachTheTextField) {
 // The highlight and the scrolling, read back from the window and from the
 // text field's own placement of positions.
 TEST_F(TextField, HighlightAndShowPositionReachTheWindow) {
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Recorded({{XmNeditable, True}});
     ShowShell();
     Widget text = Text(w);
     // Far longer than the field is wide.
@@ -361,7 +358,7 @@ TEST_F(TextField, EditableChangesAreVerifiedByTheApplication) {
         {"remove", {0, 6, ""}, "world"},
         {"paste", {11, 11, "clip"}, "hello worldclip"},
     };
-    Widget w = Make({{XmNeditable, True}});
+    Widget w = Recorded({{XmNeditable, True}});
     ShowShell();
     for (const Change &c : kChanges) {
         const Expect &e = *std::find_if(std::begin(expects), std::end(expects),
@@ -496,7 +493,7 @@ TEST_F(TextField, ReadOnlyChangesAreChoices) {
          3,
          false},
     };
-    Widget w = Make();
+    Widget w = Recorded();
     ShowShell();
     AddItems(w, kFruit);
     for (const Case &c : cases) {
@@ -577,7 +574,7 @@ TEST_F(TextField, SetStringIsTheComboBoxsOwnChange) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editable ? "editable, " : "read-only, ") + c.before + " -> " +
                      (c.string ? c.string : "NULL"));
-        Widget w = Make({{XmNeditable, c.editable}});
+        Widget w = Recorded({{XmNeditable, c.editable}});
         AddItems(w, {"apple", "berry", "cherry", "apple"});
         Start(w, c.before, c.selected_before);
         // The string stays the caller's, and may be a literal.
@@ -601,7 +598,7 @@ TEST_F(TextField, SetStringIsTheComboBoxsOwnChange) {
 TEST_F(TextField, SetStringLetsOnlyItsOwnChangePass) {
     for (Boolean editable : {False, True}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
-        Widget w = Make({{XmNeditable, editable}});
+        Widget w = Recorded({{XmNeditable, editable}});
         AddItems(w, kFruit);
         ShowShell();
         FocusShell();
@@ -725,7 +722,7 @@ TEST_F(TextField, ClearItemSelection) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Widget w = Make({{XmNselectionPolicy, c.policy}, {XmNeditable, c.editable}});
+        Widget w = Recorded({{XmNselectionPolicy, c.policy}, {XmNeditable, c.editable}});
         AddItems(w, kFruit);
         Start(w, c.text_before, c.selected_before);
         VokComboBoxClearItemSelection(w);
@@ -757,7 +754,7 @@ TEST_F(TextField, ClearItemSelection) {
 TEST_F(TextField, ClearItemSelectionOnAnEmptyList) {
     for (unsigned char policy : {XmSINGLE_SELECT, XmBROWSE_SELECT}) {
         SCOPED_TRACE(static_cast<int>(policy));
-        Widget w = Make({{XmNselectionPolicy, policy}});
+        Widget w = Recorded({{XmNselectionPolicy, policy}});
         Start(w, "left over", 0);
         VokComboBoxClearItemSelection(w);
         EXPECT_EQ(TextOf(w), "");
@@ -772,7 +769,7 @@ TEST_F(TextField, ClearItemSelectionOnAnEmptyList) {
 // VokComboBoxHideList pops the drop-down list up and VokComboBoxShowList
 // pops it down, each once: called again in the same state, nothing happens.
 TEST_F(TextField, HideListPopsUpAndShowListPopsDown) {
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, kFruit);
     ShowShell();
     Widget popup = Popup(w);
@@ -817,7 +814,7 @@ TEST_F(TextField, HideListPopsUpAndShowListPopsDown) {
 // A static list stands in the combo box: neither function moves it or
 // calls anything.
 TEST_F(TextField, StaticListIgnoresShowAndHide) {
-    Widget w = Make({{XmNstaticList, True}});
+    Widget w = Recorded({{XmNstaticList, True}});
     AddItems(w, kFruit);
     ShowShell();
     Widget scrolled = XtParent(VokComboBoxGetListWidget(w));

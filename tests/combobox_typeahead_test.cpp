@@ -30,7 +30,6 @@
 namespace {
 
 using namespace combotest;
-using voktest::CallbackLog;
 
 using Names = std::vector<std::string>;
 
@@ -57,14 +56,12 @@ protected:
         ASSERT_TRUE(XSupportsLocale());
     }
 
-    Widget Make(const Resources &resources = {}, const char *name = "combo") {
+    // A combo box in the board, with the lists the tests read recorded.
+    Widget Recorded(const Resources &resources = {}, const char *name = "combo") {
         Widget w = Create(board, resources, name);
-        log.Record(w, kSelection, CallbackLog::Kind::Selection);
-        log.Record(w, kUnselection);
-        log.Record(w, kModifyVerify);
+        RecordLists(log, w, {kSelection, kUnselection, kModifyVerify});
         return w;
     }
-
 
     // The keysym of a character: Latin-1 ones are their own code, others
     // are the Unicode keysyms.
@@ -213,7 +210,7 @@ TEST_F(Utf8Typing, FirstLetterByCharacter) {
         {3, {"bB", {1, 0}}},
         {1, {"ö", {0}}},
     };
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, kFruit);
     ShowAndFocus(w);
     for (const Case &c : cases) {
@@ -228,7 +225,7 @@ TEST_F(Utf8Typing, FirstLetterByCharacter) {
 // count one by one, and never match a character of an item.
 TEST_F(Utf8Typing, BlocksAreCountedInCharacters) {
     const std::vector<std::string> items = {"Birne", "Äpfel", "Éclair", "äp", "Zitrone"};
-    Widget w = Make();
+    Widget w = Recorded();
     AddItems(w, items);
     struct Case {
         const char *what;
@@ -262,7 +259,7 @@ TEST_F(Utf8Typing, BlocksAreCountedInCharacters) {
 // An editable combo box takes the typed characters as text, type-ahead or
 // not, and offers each to the application.
 TEST_F(Utf8Typing, EditableBoxTakesTypedTextAsText) {
-    Widget w = Make({{XmNeditable, True}, {XmNtypeAheadInterval, 60000}});
+    Widget w = Recorded({{XmNeditable, True}, {XmNtypeAheadInterval, 60000}});
     AddItems(w, kFruit);
     ShowAndFocus(w);
     log.Clear();
@@ -303,7 +300,7 @@ TEST_F(Utf8Typing, TypeAheadBuildsAPrefix) {
         {0, {"éi", {12, 12}}},
         {0, {"xc", {0, 0}}}, // "xc": no item, not repeated
     };
-    Widget w = Make({{XmNtypeAheadInterval, 600000}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
     AddItems(w, kCountries);
     ShowAndFocus(w);
     for (const Case &c : cases) {
@@ -318,7 +315,7 @@ TEST_F(Utf8Typing, TypeAheadBuildsAPrefix) {
 // text too, anything else nothing.
 TEST_F(Utf8Typing, TypeAheadInABoxOfOneItem) {
     const std::vector<std::string> one = {"Österreich"};
-    Widget w = Make({{XmNtypeAheadInterval, 600000}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
     AddItems(w, one);
     ShowAndFocus(w);
     ExpectKeys(w, one, 0, Keys{"östx", {1, 1, 1, 0}});
@@ -327,7 +324,7 @@ TEST_F(Utf8Typing, TypeAheadInABoxOfOneItem) {
 // Characters typed further apart than the interval each start a prefix:
 // the server stamps each key at least the delay after the one before.
 TEST_F(Utf8Typing, TypeAheadEndsWhenTheIntervalPasses) {
-    Widget w = Make({{XmNtypeAheadInterval, 5}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 5}});
     AddItems(w, kCountries);
     ShowAndFocus(w);
     Start(w, 0);
@@ -351,7 +348,7 @@ TEST_F(Utf8Typing, TypeAheadEndsWhenTheIntervalPasses) {
 // typed a millisecond sooner extends it, across the server clock's wrap
 // too; a character without a key event starts a new prefix.
 TEST_F(Utf8Typing, TypeAheadIntervalByTheKeyEventsTimes) {
-    Widget w = Make({{XmNtypeAheadInterval, 100}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 100}});
     AddItems(w, kCountries);
     struct Case {
         const char *what;
@@ -378,7 +375,7 @@ TEST_F(Utf8Typing, TypeAheadIntervalByTheKeyEventsTimes) {
 // selection or of the interval starts a new prefix, even when it leaves
 // the same item selected: "c" then "h" is then Haiti, not Chad.
 TEST_F(Utf8Typing, TypeAheadStartsAgainAfterOtherChanges) {
-    Widget w = Make({{XmNtypeAheadInterval, 600000}, {XmNstaticList, True}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}, {XmNstaticList, True}});
     AddItems(w, kCountries);
     ShowAndFocus(w);
     struct Case {
@@ -429,7 +426,7 @@ TEST_F(Utf8Typing, TypeAheadStartsAgainAfterTheApplicationsSelection) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.list) + (c.reselect ? ", reselecting" : ""));
-        Widget w = Make({{XmNtypeAheadInterval, 600000}});
+        Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
         AddItems(w, kCountries);
         ShowAndFocus(w);
         Start(w, 0);
@@ -455,17 +452,17 @@ TEST_F(Utf8Typing, TypeAheadStartsAgainAfterTheApplicationsSelection) {
 // The resource: 0 by default, settable at creation, by XtSetValues and
 // from resource files.
 TEST_F(Utf8Typing, TypeAheadIntervalResource) {
-    Widget plain = Make({}, "plain");
+    Widget plain = Recorded({}, "plain");
     EXPECT_EQ(Get(plain, XmNtypeAheadInterval), 0);
-    Widget made = Make({{XmNtypeAheadInterval, 250}}, "made");
+    Widget made = Recorded({{XmNtypeAheadInterval, 250}}, "made");
     EXPECT_EQ(Get(made, XmNtypeAheadInterval), 250);
     XtVaSetValues(made, XmNtypeAheadInterval, 900, nullptr);
     EXPECT_EQ(Get(made, XmNtypeAheadInterval), 900);
     session().PutResource("*fromfile.typeAheadInterval: 800");
-    Widget from_file = Make({}, "fromfile");
+    Widget from_file = Recorded({}, "fromfile");
     EXPECT_EQ(Get(from_file, XmNtypeAheadInterval), 800);
     session().PutResource("*byclass.TypeAheadInterval: 700");
-    Widget by_class = Make({}, "byclass");
+    Widget by_class = Recorded({}, "byclass");
     EXPECT_EQ(Get(by_class, XmNtypeAheadInterval), 700);
 }
 
@@ -475,7 +472,7 @@ TEST_F(Utf8Typing, TypeAheadIntervalResource) {
 // for the list as it is after the application edited it directly, and for
 // one string at many positions, also beyond the references Motif shares.
 TEST_F(Utf8Typing, SearchesFollowDirectListEdits) {
-    Widget w = Make({{XmNtypeAheadInterval, 600000}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
     AddItems(w, {"Birne", "Äpfel", "Zitrone"});
     Widget list = List(w);
     ShowAndFocus(w);
@@ -528,7 +525,7 @@ TEST_F(Utf8Typing, SearchesFollowDirectListEdits) {
 // Items without text in the default character set and empty ones are
 // passed over; a character of the locale never matches a byte.
 TEST_F(Utf8Typing, ItemsWithoutTextArePassedOver) {
-    Widget w = Make({{XmNtypeAheadInterval, 600000}});
+    Widget w = Recorded({{XmNtypeAheadInterval, 600000}});
     AddItems(w, {"Birne", ""});
     AddForeignItem(w, "Äpfel");
     AddItems(w, {"ähnlich"});

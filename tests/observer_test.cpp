@@ -568,6 +568,10 @@ TEST_F(Observing, Canvus) {
 
     // Destroyed with the focus, from a key's dispatch: the focus moves on
     // as it goes, and the Canvus reports nothing more.
+    // The first Canvus is gone, with nothing after its destruction (the
+    // journal above); the new one may be given its address (as
+    // ThreadSanitizer's allocator does).
+    destroyed.clear();
     canvus = XtVaCreateManagedWidget("canvus", canvusWidgetClass, board, XmNy, 50, XmNwidth, 60,
                                      XmNheight, 40, nullptr);
     XtAddEventHandler(canvus, KeyPressMask, False,

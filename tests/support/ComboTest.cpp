@@ -4,19 +4,36 @@
 #include <Xm/TextF.h>
 #include <X11/Xatom.h>
 
+#include <cstring>
+
 namespace combotest {
 
-Widget Create(Widget parent, const Resources &resources, const char *name) {
-    std::vector<Arg> args;
-    for (auto &[n, v] : resources) {
-        Arg a;
-        XtSetArg(a, const_cast<String>(n), v);
-        args.push_back(a);
-    }
-    Widget w = XmCreateComboBox(parent, const_cast<char *>(name), args.data(),
-                                static_cast<Cardinal>(args.size()));
+Widget CreateUnmanaged(Widget parent, const Resources &resources, const char *name) {
+    std::vector<Arg> args = voktest::ArgsOf(resources);
+    return XmCreateComboBox(parent, const_cast<char *>(name), args.data(),
+                            static_cast<Cardinal>(args.size()));
+}
+
+Widget CreateFromArgs(Widget parent, ArgList args, Cardinal count, const char *name) {
+    Widget w = XmCreateComboBox(parent, const_cast<char *>(name), args, count);
     XtManageChild(w);
     return w;
+}
+
+Widget Create(Widget parent, const Resources &resources, const char *name) {
+    Widget w = CreateUnmanaged(parent, resources, name);
+    XtManageChild(w);
+    return w;
+}
+
+void RecordLists(voktest::CallbackLog &log, Widget w, std::initializer_list<const char *> lists) {
+    for (const char *list : lists) {
+        const bool selection =
+            std::strcmp(list, kSelection) == 0 || std::strcmp(list, kDefaultAction) == 0;
+        log.Record(w, list,
+                   selection ? voktest::CallbackLog::Kind::Selection
+                             : voktest::CallbackLog::Kind::Any);
+    }
 }
 
 std::vector<std::string> CalledLists(const voktest::CallbackLog &log) {
@@ -28,8 +45,28 @@ std::vector<std::string> CalledLists(const voktest::CallbackLog &log) {
 
 Widget List(Widget w) { return XtNameToWidget(w, "*list"); }
 Widget Text(Widget w) { return XtNameToWidget(w, "text-input-pane"); }
+Widget Arrow(Widget w) { return XtNameToWidget(w, "arrow"); }
+Widget Label(Widget w) { return XtNameToWidget(w, "label"); }
 Widget Popup(Widget w) { return XtNameToWidget(w, "combobox_shell"); }
+Widget Scrolled(Widget w) { return XtParent(List(w)); }
 VokComboBoxPart &Part(Widget w) { return reinterpret_cast<VokComboBoxWidget>(w)->combobox; }
+
+int ListHeight(Widget w) {
+    Dimension height = 0;
+    XtVaGetValues(Scrolled(w), XtNheight, &height, nullptr);
+    return height;
+}
+
+::testing::AssertionResult PopUp(Widget w) {
+    Widget shell = Popup(w);
+    if (!shell)
+        return ::testing::AssertionFailure() << XtName(w) << " has no drop-down list";
+    VokComboBoxHideList(w); // pops the list up
+    if (voktest::WaitMapped(shell, true) && voktest::Viewable(shell))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the drop-down list of " << XtName(w) << " never showed";
+}
 
 void AddItems(Widget w, const std::vector<std::string> &texts) {
     for (const std::string &t : texts) {
@@ -43,6 +80,13 @@ void AddForeignItem(Widget w, const char *text) {
     XmString s = XmStringCreate(const_cast<char *>(text), const_cast<char *>("ISO8859-1"));
     XmListAddItemUnselected(List(w), s, 0);
     XmStringFree(s);
+}
+
+std::vector<std::string> Numbered(int n, const std::string &prefix) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(prefix + std::to_string(i));
+    return out;
 }
 
 XmString Item(Widget w, int pos) {
@@ -65,6 +109,15 @@ int Top(Widget w) {
     int top = 0;
     XtVaGetValues(List(w), XmNtopItemPosition, &top, nullptr);
     return top;
+}
+
+std::string StringText(XmString s) {
+    char *text = nullptr;
+    if (!s || !XmStringGetLtoR(s, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text))
+        return "<none>";
+    std::string out = text;
+    XtFree(text);
+    return out;
 }
 
 std::string TextOf(Widget w) {

@@ -1,5 +1,7 @@
 // Helpers shared by the combo box test programs: creating a combo box from
-// a resource table, and short ways to reach its children, its items, its text and its list's selection.
+// a resource table, recording its callback lists, popping its list up, and
+// short ways to reach its children, its items, its text and its
+// list's selection.
 //
 // The children are found by name, as applications address them in
 // resource files, so that a test reads the widgets an application would.
@@ -11,6 +13,7 @@
 
 #include <Xm/ListP.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,20 +36,41 @@ constexpr const char *kDropDown = "dropDownCallback";
 std::vector<std::string> CalledLists(const voktest::CallbackLog &log);
 
 // Resource names and values, in the order they go to the combo box.
-using Resources = std::vector<std::pair<const char *, XtArgVal>>;
+using voktest::Resources;
 
 // A managed combo box in parent, created with XmCreateComboBox.
-Widget Create(Widget parent, const Resources &resources, const char *name = "combo");
+Widget Create(Widget parent, const Resources &resources = {}, const char *name = "combo");
+// The same from an argument list as the caller built it (with names of its
+// own copying, say).
+Widget CreateFromArgs(Widget parent, ArgList args, Cardinal count, const char *name = "combo");
+// One its parent has not managed yet.
+Widget CreateUnmanaged(Widget parent, const Resources &resources = {}, const char *name = "combo");
+
+// Records the combo box's callback lists in log, in the order given; the
+// selection and default-action lists with their records' fields.
+void RecordLists(voktest::CallbackLog &log, Widget w, std::initializer_list<const char *> lists);
 
 // The children by their names, and the combo box's own record.
 Widget List(Widget w);  // the XmList
 Widget Text(Widget w);  // the XmTextField
+Widget Arrow(Widget w); // the XmArrowButton
+Widget Label(Widget w); // the XmLabel
 Widget Popup(Widget w); // the drop-down list's shell
+Widget Scrolled(Widget w); // the list's scrolled window
 VokComboBoxPart &Part(Widget w);
+// The height Xt gives the list's scrolled window.
+int ListHeight(Widget w);
+
+// Pops the drop-down list up as a program does (VokComboBoxHideList) and
+// runs the event loop until the X server has the list's shell viewable.
+[[nodiscard]] ::testing::AssertionResult PopUp(Widget w);
 
 // Items straight into the list, appended unselected: the combo box
 // forwards no items of its own.
 void AddItems(Widget w, const std::vector<std::string> &texts);
+// The texts "item 1" to "item n" (or with another prefix), for lists whose
+// items only need to differ.
+std::vector<std::string> Numbered(int n, const std::string &prefix = "item ");
 // An item whose only segment is in a character set other than the default
 // one: it has no text for the default set.
 void AddForeignItem(Widget w, const char *text);
@@ -56,6 +80,10 @@ XmString Item(Widget w, int pos);
 std::vector<int> Selected(Widget w);
 // The list's first visible position.
 int Top(Widget w);
+
+// The text of a compound string's segments of the default tag, "<none>"
+// when it has none (or is no string).
+std::string StringText(XmString s);
 
 // The text field's text, "" when it gives none.
 std::string TextOf(Widget w);

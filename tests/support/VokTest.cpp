@@ -9,6 +9,8 @@
 #include <X11/StringDefs.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 
 #include <cerrno>
@@ -242,6 +244,74 @@ bool Mapped(Widget w) {
     XWindowAttributes a;
     XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
     return a.map_state != IsUnmapped;
+}
+
+std::vector<Head> ServerHeads() {
+    int count = 0;
+    XineramaScreenInfo *info = XineramaQueryScreens(Session::Get().display(), &count);
+    std::vector<Head> heads;
+    for (int i = 0; i < count; ++i)
+        heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    if (info)
+        XFree(info);
+    return heads;
+}
+
+CursorProbe::CursorProbe(int x, int y) : x_(x), y_(y) {
+    Display *dpy = Session::Get().display();
+    window_ = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, 40, 40, 0, 0, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(dpy, window_, CWOverrideRedirect, &attributes);
+    XMapRaised(dpy, window_);
+}
+
+CursorProbe::~CursorProbe() { XDestroyWindow(Session::Get().display(), window_); }
+
+unsigned long CursorProbe::SerialAt(int x, int y) {
+    Display *dpy = Session::Get().display();
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XSync(dpy, False);
+    Session::Get().Pump();
+    XFixesCursorImage *image = XFixesGetCursorImage(dpy);
+    unsigned long serial = image ? image->cursor_serial : 0;
+    if (image)
+        XFree(image);
+    return serial;
+}
+
+unsigned long CursorProbe::SerialOf(Cursor cursor) {
+    XDefineCursor(Session::Get().display(), window_, cursor);
+    return SerialAt(x_ + 20, y_ + 20);
+}
+
+bool WaitMapped(Widget w, bool mapped) {
+    for (int i = 0; i < 200; ++i) {
+        Session::Get().Pump(200);
+        if (Mapped(w) == mapped)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::vector<Arg> ArgsOf(const Resources &resources) {
+    std::vector<Arg> args;
+    for (auto &[n, v] : resources) {
+        Arg a;
+        XtSetArg(a, const_cast<String>(n), v);
+        args.push_back(a);
+    }
+    return args;
+}
+
+Widget CreateWidget(WidgetClass cls, Widget parent, const char *name, const Resources &resources,
+                    bool manage) {
+    std::vector<Arg> args = ArgsOf(resources);
+    Widget w = XtCreateWidget(name, cls, parent, args.data(), static_cast<Cardinal>(args.size()));
+    if (manage)
+        XtManageChild(w);
+    return w;
 }
 
 unsigned long PixelAt(Window win, int x, int y) {
@@ -541,6 +611,9 @@ void XTestCase::SetUp() {
 }
 
 void XTestCase::TearDown() {
+    if (other_display_)
+        XCloseDisplay(other_display_);
+    other_display_ = nullptr;
     if (shell)
         XtDestroyWidget(shell);
     shell = nullptr;
@@ -628,6 +701,12 @@ void XTestCase::PacedClick(Widget w, int x, int y, unsigned int button) {
     Pump();
     XTestFakeButtonEvent(dpy(), button, False, CurrentTime);
     Pump();
+}
+
+Display *XTestCase::Other() {
+    if (!other_display_)
+        other_display_ = XOpenDisplay(session().display_name().c_str());
+    return other_display_;
 }
 
 void XTestCase::ClickArrow(Widget combo) {

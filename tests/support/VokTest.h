@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Xvfb.h"
@@ -127,8 +128,43 @@ Rect RootPosition(Widget w);
 // True when X reports the widget's window viewable.
 bool Viewable(Widget w);
 bool Mapped(Widget w); // map state other than IsUnmapped
+// Runs the event loop until X reports the widget's window mapped (or, with
+// mapped false, unmapped); false when it never does.
+bool WaitMapped(Widget w, bool mapped = true);
 // Pixel value at (x, y) of a window, read with XGetImage.
 unsigned long PixelAt(Window win, int x, int y);
+// The monitors of the session's server, as its Xinerama reports them.
+std::vector<Head> ServerHeads();
+
+// Tells cursors apart by the serials the X server gives them (XFixes): a
+// 40 x 40 override-redirect window of the test's own, raised at root x, y,
+// shows the cursor asked about.  The window goes with the object.
+class CursorProbe {
+public:
+    CursorProbe(int x, int y);
+    ~CursorProbe();
+    CursorProbe(const CursorProbe &) = delete;
+    CursorProbe &operator=(const CursorProbe &) = delete;
+
+    // The serial of the cursor X shows with the pointer moved to root x, y.
+    unsigned long SerialAt(int x, int y);
+    // The serial of a cursor, shown on the probe's window.
+    unsigned long SerialOf(Cursor cursor);
+
+private:
+    Window window_ = None;
+    int x_ = 0, y_ = 0;
+};
+
+// Resource names and values, in the order they go to a widget.
+using Resources = std::vector<std::pair<const char *, XtArgVal>>;
+// The same as the argument list Xt takes; it names the table's strings.
+std::vector<Arg> ArgsOf(const Resources &resources);
+
+// A widget of class cls in parent from a resource table, managed unless
+// told otherwise.
+Widget CreateWidget(WidgetClass cls, Widget parent, const char *name,
+                    const Resources &resources = {}, bool manage = true);
 
 // One callback call, as recorded.
 struct CallbackCall {
@@ -244,6 +280,11 @@ protected:
     // A paced click in the middle of a combo box's arrow button.
     void ClickArrow(Widget combo);
 
+    // Another client of the display, opened on first use and closed as the
+    // test ends: the moves and grabs of a window manager or a user come
+    // from outside the application.
+    Display *Other();
+
     // Warnings recorded so far, emptied; the test asserts on them.
     std::vector<std::string> TakeWarnings() { return session().TakeWarnings(); }
     std::vector<std::string> TakeXErrors() { return session().TakeXErrors(); }
@@ -251,6 +292,9 @@ protected:
     Widget shell = nullptr;
     Widget board = nullptr; // managed XmBulletinBoard in the shell, no margins
     CallbackLog log;
+
+private:
+    Display *other_display_ = nullptr;
 };
 
 } // namespace voktest
