@@ -35,7 +35,12 @@ finish() {
 trap finish EXIT
 
 # No X display yet (vok_bench starts its own server): the bridge finds the
-# bus through org.a11y.Bus on the session bus.
+# bus through org.a11y.Bus on the session bus.  Without a display the
+# launcher names its bus's socket after the user alone (in XDG_RUNTIME_DIR,
+# else ~/.cache): a runtime directory of the run's own keeps runs side by
+# side from taking each other's bus.
+export XDG_RUNTIME_DIR=$dir/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 env -u DISPLAY setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 \
     >/dev/null 2>&1 &
 launcher=$!
