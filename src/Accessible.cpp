@@ -98,7 +98,6 @@ void FreeAccessibleStrings(String *name, String *description) {
 
 void InitAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    ObservableMade(w);
     InitAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (!Acceptable(w, cb.accessible_label))
         cb.accessible_label = nullptr;
@@ -127,8 +126,6 @@ bool SetAccessible(Widget current, Widget new_w) {
 
 void DestroyAccessible(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    ObserveDestroy(w);
-    ObservableGone(w);
     FreeAccessibleStrings(&cb.accessible_name, &cb.accessible_description);
     if (cb.accessible_label != nullptr)
         Untie(w, cb.accessible_label);

@@ -21,11 +21,9 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace vok {
 namespace {
@@ -36,25 +34,8 @@ constexpr char kEntry[] = "VokA11yInitialize";
 using Initializer = void (*)(XtAppContext);
 
 enum class Decision { Undecided, Off, On };
-Decision decision = Decision::Undecided; // under XtProcessLock
+Decision decision = Decision::Undecided; // under the process lock
 Initializer initializer = nullptr;       // set with Decision::On
-
-// The contexts the bridge was initialized for.  One is forgotten when its
-// first display closes, before the context itself can go and its address
-// be given to a new one (the bridge takes a second call for a context).
-std::vector<XtAppContext> &Initialized() {
-    static auto *contexts = new std::vector<XtAppContext>;
-    return *contexts;
-}
-
-void ForgetContext(Widget, XtPointer client_data, XtPointer) {
-    XtProcessLock();
-    auto &contexts = Initialized();
-    contexts.erase(std::remove(contexts.begin(), contexts.end(),
-                               static_cast<XtAppContext>(client_data)),
-                   contexts.end());
-    XtProcessUnlock();
-}
 
 bool Equals(const char *name, const char *value) {
     const char *set = std::getenv(name);
@@ -137,18 +118,13 @@ Decision Decide(Display *dpy) {
 void LoadBridge(Widget w) {
     const XtAppContext app = XtWidgetToApplicationContext(w);
     Initializer call = nullptr;
-    XtProcessLock();
-    if (decision == Decision::Undecided)
-        decision = Decide(XtDisplay(w));
-    if (decision == Decision::On) {
-        auto &contexts = Initialized();
-        if (std::find(contexts.begin(), contexts.end(), app) == contexts.end()) {
-            contexts.push_back(app);
-            XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
+    {
+        ProcessLock process;
+        if (decision == Decision::Undecided)
+            decision = Decide(XtDisplay(w));
+        if (decision == Decision::On && FirstInContext(w, OncePerContext::Bridge))
             call = initializer;
-        }
     }
-    XtProcessUnlock();
     if (call != nullptr)
         call(app);
 }

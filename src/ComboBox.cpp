@@ -12,13 +12,11 @@
 #include <Xm/TextF.h>
 #include <X11/Shell.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
-#include <vector>
 
 static_assert(std::is_standard_layout_v<VokComboBoxRec>);
 static_assert(std::is_standard_layout_v<VokComboBoxClassRec>);
@@ -104,6 +102,7 @@ Widget LiveComboBox(XtPointer handle) {
 }
 
 Widget ComboBoxRecord(XtPointer handle) {
+    ProcessLock process;
     auto &boxes = LiveBoxes();
     auto found = boxes.find(reinterpret_cast<std::uintptr_t>(handle));
     return found == boxes.end() ? nullptr : found->second;
@@ -121,6 +120,46 @@ void WarnArgument(Widget w, const char *function, const char *what) {
     else
         XtAppWarningMsg(XtWidgetToApplicationContext(w), name, type, res_class, text.data(),
                         nullptr, nullptr);
+}
+
+namespace {
+
+// What each application context was given once, by OncePerContext bits.
+// Xt keeps every action table it is given, the same one again too, so
+// registering at every creation would grow the context by a table per
+// combo box ever made.  Under the process lock.
+std::unordered_map<XtAppContext, unsigned> &ContextsGiven() {
+    static auto *contexts = new std::unordered_map<XtAppContext, unsigned>;
+    return *contexts;
+}
+
+void ForgetContext(Widget, XtPointer client_data, XtPointer) {
+    Guard("ForgetContext", [&] {
+        ProcessLock process;
+        ContextsGiven().erase(static_cast<XtAppContext>(client_data));
+    });
+}
+
+} // namespace
+
+bool FirstInContext(Widget w, OncePerContext what) {
+    const XtAppContext app = XtWidgetToApplicationContext(w);
+    const auto bit = static_cast<unsigned>(what);
+    ProcessLock process;
+    auto &contexts = ContextsGiven();
+    auto entry = contexts.find(app);
+    if (entry == contexts.end()) {
+        // (emplace, not try_emplace: that one would export the standard
+        // library's std::piecewise_construct from libVok.)
+        entry = contexts.emplace(app, 0u).first;
+        // Forgotten when the display closes (its hook object goes), before
+        // the context itself can go and its address be given to a new one.
+        XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetContext, app);
+    }
+    if ((entry->second & bit) != 0)
+        return false;
+    entry->second |= bit;
+    return true;
 }
 
 bool IsComboBox(Widget w, const char *function) {
@@ -179,37 +218,9 @@ XtActionsRec actions[] = {
     {ActionName, CBoxManager},
 };
 
-// The application contexts the action is registered in.  Xt keeps every
-// table it is given, the same one again too, so registering at every
-// creation would grow the context by a table per combo box ever made.  A
-// context is forgotten when its first display closes (the display's hook
-// object goes), before the context itself can go and its address be given
-// to a new one; a later creation registers the action again.  Under the
-// process lock.
-std::vector<XtAppContext> &ActionContexts() {
-    static auto *contexts = new std::vector<XtAppContext>;
-    return *contexts;
-}
-
-void ForgetActionContext(Widget, XtPointer client_data, XtPointer) {
-    Guard("ForgetActionContext", [&] {
-        ProcessLock process;
-        auto &contexts = ActionContexts();
-        contexts.erase(std::remove(contexts.begin(), contexts.end(),
-                                   static_cast<XtAppContext>(client_data)),
-                       contexts.end());
-    });
-}
-
 void RegisterActions(Widget w) {
-    XtAppContext app = XtWidgetToApplicationContext(w);
-    ProcessLock process;
-    auto &contexts = ActionContexts();
-    if (std::find(contexts.begin(), contexts.end(), app) != contexts.end())
-        return;
-    XtAppAddActions(app, actions, XtNumber(actions));
-    contexts.push_back(app);
-    XtAddCallback(XtHooksOfDisplay(XtDisplay(w)), XtNdestroyCallback, ForgetActionContext, app);
+    if (FirstInContext(w, OncePerContext::Actions))
+        XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
 }
 
 #define offset(field) XtOffsetOf(VokComboBoxRec, combobox.field)
@@ -529,6 +540,7 @@ void Initialize(Widget, Widget w, ArgList args, Cardinal *num_args) {
             LiveBoxes().emplace(last_handle, w);
         }
         cb.own_change = nullptr;
+        ObservableMade(w);
         InitAccessible(w);
         cb.type_ahead = nullptr;
         // The action must be found from the translations of the text field
@@ -619,7 +631,9 @@ void Destroy(Widget w) {
     Guard("Destroy", [&] {
         VokComboBoxPart &cb = Part(w);
         XtPointer handle = Handle(w);
-        DestroyAccessible(w); // reports the destruction unless the text field did
+        ObserveDestroy(w); // unless the text field's destroy callback did
+        ObservableGone(w);
+        DestroyAccessible(w);
         if (LifeToken *token = TokenOf(w)) {
             ProcessLock process;
             LiveBoxes().erase(token->handle);

@@ -3,22 +3,31 @@
 // The Xt methods of the class record (ComboBox.cpp) and the unit of each:
 //   class_initialize  ClassInit        ComboBox.cpp   (the children's translations)
 //   initialize        Initialize       ComboBox.cpp   (the children; MotifCompat.cpp's
-//                                                      MotifInitialize and Prefetch.cpp's
-//                                                      InitMirrorResources take part)
-//   realize           Realize          ComboBox.cpp
-//   destroy           Destroy          ComboBox.cpp
+//                                                      MotifInitialize, Prefetch.cpp's
+//                                                      InitMirrorResources and
+//                                                      Accessible.cpp's InitAccessible
+//                                                      take part)
+//   realize           Realize          ComboBox.cpp   (Observer.cpp's ObserveRealize,
+//                                                      which may load the bridge)
+//   destroy           Destroy          ComboBox.cpp   (Observer.cpp's ObserveDestroy,
+//                                                      Accessible.cpp's DestroyAccessible)
 //   resize            Resize           Geometry.cpp
-//   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources too)
+//   set_values        SetValues        Mirror.cpp     (all of it, Motif's resources and
+//                                                      Accessible.cpp's SetAccessible too)
 //   get_values_hook   GetValuesAlmost  Mirror.cpp     (all of it)
 //   query_geometry    QueryGeometry    Geometry.cpp
 //   geometry_manager  GeometryManager  Geometry.cpp
 //   the rest (expose, accept_focus, change_managed, set_values_almost, ...)
 //   none or inherited from XmManager.
+// The list's class (List.cpp) has two methods of its own, the rest XmList's:
+//   query_geometry    ListQueryGeometry  List.cpp
+//   resize            ListResize         List.cpp
 //
 // Each unit owns one subsystem:
 //   ComboBox.cpp   class record, resource table, class initialization,
 //                  creation of the children, realize, destroy; liveness of
-//                  the widget across call-outs (Liveness, CallOut, Handle)
+//                  the widget across call-outs (Liveness, CallOut, Handle);
+//                  what each application context is given once
 //   List.cpp       the list's own class below XmList (its geometry query and
 //                  resize), made in its scrolled window; the drop-down list's
 //                  refit and the replacements that ask for its size again
@@ -40,17 +49,29 @@
 //                  the item texts that sorted insertion compares
 //   MotifCompat.cpp  Motif's combo box resources and functions, for programs
 //                  written for Motif's combo box, and Motif's behaviour and
-//                  widths on the boxes they make (MotifCompatI.h)
+//                  widths on the boxes they make (declared in MotifCompatI.h)
 //   XftDraws.cpp   Motif's Xft drawing state of the children's windows,
 //                  dropped with the children
-//   Observer.cpp   the observer of the widgets, the combo box's reports
+//   Observer.cpp   the observer of the widgets (VokSetObserver), the combo
+//                  box's reports
 //   Accessible.cpp the accessible name, description and label
 //   BridgeLoader.cpp  loading the accessibility bridge (libVokA11y)
-//                  (the three declared in ObserverI.h)
-// and LocksI.h the locks for programs with several threads: every exported
-// function holds its widget's application lock, the process-wide tables
-// above (live boxes, list caches, action contexts, the error trap, Motif's
-// Xft table) are used under the process lock.
+//                  (the three declared in ObserverI.h, which every unit that
+//                  reports includes)
+// and beside them:
+//   LocksI.h       the locks for programs with several threads: every
+//                  exported function holds its widget's application lock,
+//                  the process-wide tables above (live boxes, what each
+//                  context was given, list caches, the error trap, Motif's
+//                  Xft table, the observer's records) are used under the
+//                  process lock
+//   AbiLayout.h    the records' sizes that ComboBox.cpp and Canvus.cpp
+//                  assert, written by scripts/abi --update
+//   Canvus.cpp     the Canvus widget, every method of its class
+//   TimerQueue.cpp the timer query (TimerQueueI.h: the layout of Xt's
+//                  timer queue it reads)
+//   VokMrm.cpp     libVokMrm: the classes and creation functions registered
+//                  with Mrm for UIL
 #pragma once
 
 #include <Vok/ComboBoxP.h>
@@ -125,6 +146,15 @@ Widget LiveComboBox(XtPointer handle);
 // The same while its record lasts (until its destroy method), being
 // destroyed or not.
 Widget ComboBoxRecord(XtPointer handle);
+// What an application context is given once: true the first time a widget
+// of w's context asks for it, and again once the display of the widget that
+// first asked for anything has closed (the context may be gone then, and
+// its address given to a new one).
+enum class OncePerContext : unsigned {
+    Actions = 1, // the combo box's action (ComboBox.cpp)
+    Bridge = 2,  // the accessibility bridge's initialization (BridgeLoader.cpp)
+};
+bool FirstInContext(Widget w, OncePerContext what);
 // The exported functions' checks of their arguments.  Each warns through Xt,
 // naming the function, where the argument is unusable; the function then
 // changes nothing and returns its zero result.  True when w is a combo box.
@@ -294,6 +324,10 @@ ListContents Contents(Widget list);
 int ItemCount(Widget list);
 // The first of the list's selected positions, 0 with none.
 int FirstSelectedPos(Widget list);
+// Where the list holds the string that stood at pos before a call-out (the
+// string itself, not an equal one): pos while it still does there, else its
+// first position, 0 when the list no longer holds it.
+int PositionNow(Widget list, XmString item, int pos);
 // Deletes the item at pos, 1 to the list's count, also from a list holding
 // a NULL item (which XmListDeletePos would drop too, leaving a string twice
 // in the list's table).

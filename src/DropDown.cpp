@@ -48,7 +48,8 @@ public:
 private:
     // Called by Xlib in the thread whose display had the error: another
     // thread's trap may be the one that lives.  The application's handler
-    // is called without the lock.
+    // is called outside the look-up's lock; on a thread whose own trap is
+    // open, that trap still holds the (recursive) process lock.
     static int Handler(Display *dpy, XErrorEvent *error) {
         XErrorHandler application = nullptr;
         {
@@ -183,12 +184,9 @@ namespace {
 
 // Sizes and places the shown list's shell below the text field (above it
 // when the monitor has no room below), for the combo box at `box` on the
-// root.  False when there is nothing to place.
-bool PlaceDropDownShell(Widget w, const RootArea &box) {
+// root.
+void PlaceDropDownShell(Widget w, const RootArea &box) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list)
-        return false;
-
     // The left end of the row just below the combo box, on the root window.
     const int rx = box.x, ry = box.y + box.height;
     CheckDropDownOffset(w);
@@ -227,15 +225,16 @@ bool PlaceDropDownShell(Widget w, const RootArea &box) {
 
     XtConfigureWidget(cb.popup_shell, static_cast<Position>(x), static_cast<Position>(y),
                       static_cast<Dimension>(width), height, 1);
-    return true;
 }
 
 } // namespace
 
 void DoDropDownLayout(Widget w) {
     VokComboBoxPart &cb = Part(w);
-    if (!cb.list_visible || cb.static_list || !PlaceDropDownShell(w, RootAreaOf(w)) ||
-        !XtIsRealized(w))
+    if (!cb.list_visible || cb.static_list)
+        return;
+    PlaceDropDownShell(w, RootAreaOf(w));
+    if (!XtIsRealized(w))
         return;
 
     // Directly above the frame of the top-level window: the list goes up
@@ -257,6 +256,9 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
     if (cb.static_list || show == cb.list_visible)
         return true;
     cb.list_visible = show;
+    // The shell calls its popup and popdown callbacks, which an application
+    // may have registered too.
+    Liveness life(w);
     if (show) {
         // Placed, not restacked: XtPopup maps the shell raised, above every
         // window, so a restack just above the frame now would be undone
@@ -273,11 +275,15 @@ bool ShowHideDropDownList(Widget w, XEvent *event, Boolean show) {
             return false;
         XDefineCursor(XtDisplay(w), XtWindow(cb.popup_shell), cb.drop_down_cursor);
         XtPopup(cb.popup_shell, XtGrabNone);
+        if (!life.Alive())
+            return false;
         SetArrowDirection(cb, XmARROW_UP);
         Observe(w, VokObservedListShown, event);
         return true;
     }
     XtPopdown(cb.popup_shell);
+    if (!life.Alive())
+        return false;
     SetArrowDirection(cb, XmARROW_DOWN);
     Observe(w, VokObservedListHidden, event);
     return CallDropDownCallbacks(w, XmCR_HIDE_LIST, event);

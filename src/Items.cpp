@@ -124,6 +124,18 @@ bool DeletePosition(Widget w, int position, const char *function) {
 
 } // namespace
 
+int PositionNow(Widget list, XmString item, int pos) {
+    const ListContents now = Contents(list);
+    if (item == nullptr)
+        return 0;
+    if (pos >= 1 && pos <= now.count && now.items[pos - 1] == item)
+        return pos;
+    for (int i = 0; i < now.count; ++i)
+        if (now.items[i] == item)
+            return i + 1;
+    return 0;
+}
+
 void DeleteListPos(Widget list_w, int pos) {
     if (HoldsNullItem(Contents(list_w)))
         XmListDeleteItemsPos(list_w, 1, pos);
@@ -402,9 +414,20 @@ void VokComboBoxSelectPos(Widget w, int position, Boolean notify) {
     // With notify the list's callbacks, and the combo box's commit of a
     // program's selection, run inside SetSelectionPos, before the transfer.
     // A position of 0 also when those callbacks destroyed the combo box.
-    const int pos = vok::SetSelectionPos(w, position, notify);
-    if (pos != 0)
-        vok::TransferToEditCtrl(w, pos, False);
+    // They may have changed the list: the item chosen is shown where it
+    // stands then.
+    Widget list = Part(w).list_ctrl;
+    const vok::ListContents before = vok::Contents(list);
+    const XmString chosen =
+        before.count > 0 ? before.items[std::clamp(position, 1, before.count) - 1] : nullptr;
+    int pos = vok::SetSelectionPos(w, position, notify);
+    if (pos == 0)
+        return;
+    if (notify) {
+        if (const int now = vok::PositionNow(list, chosen, pos); now != 0)
+            pos = now;
+    }
+    vok::TransferToEditCtrl(w, pos, False);
 }
 
 void VokComboBoxSelectItem(Widget w, XmString item, Boolean notify) {

@@ -505,7 +505,9 @@ void SelectOnly(Widget w, Widget list, int pos) {
     // longer name (an item added beside an equal selected one, then another
     // item deleted): XmListDeselectAllItems leaves them marked, and the
     // selection just made names them again.  Each goes by its position,
-    // and the location cursor, which goes with it, comes back.
+    // and the location cursor, which goes with it, comes back.  (Such a
+    // mark on the item at pos itself SetSelectionPos takes off first, so
+    // that multiple selection's toggle selects the item.)
     XtPtr<int> now(XmListGetSelectedPos(list, &selected, &count) ? selected : nullptr);
     std::vector<int> strays;
     for (int i = 0; now && i < count; ++i)

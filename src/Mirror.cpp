@@ -264,13 +264,17 @@ Boolean SetValues(Widget current, Widget, Widget new_w, ArgList args, Cardinal *
             ForgetTypeAhead(new_w);
 
         ObserveSensitivity(current, new_w);
-        if (new_w->core.sensitive != current->core.sensitive) {
-            // The label too, so that the whole combo box greys out alike.
-            XtSetSensitive(cb.list_ctrl, new_w->core.sensitive);
-            XtSetSensitive(cb.edit_ctrl, new_w->core.sensitive);
-            XtSetSensitive(cb.arrow_ctrl, new_w->core.sensitive);
-            XtSetSensitive(cb.label_ctrl, new_w->core.sensitive);
-            if (!new_w->core.sensitive && !ShowHideDropDownList(new_w, nullptr, False))
+        if (const Boolean sensitive = new_w->core.sensitive; sensitive != current->core.sensitive) {
+            // The label too, so that the whole combo box greys out alike.  A
+            // child with the focus loses it, and its focus callbacks may be
+            // the application's.
+            Liveness life(new_w);
+            for (Widget child : {cb.list_ctrl, cb.edit_ctrl, cb.arrow_ctrl, cb.label_ctrl}) {
+                XtSetSensitive(child, sensitive);
+                if (!life.Alive())
+                    return;
+            }
+            if (!sensitive && !ShowHideDropDownList(new_w, nullptr, False))
                 return;
         }
 

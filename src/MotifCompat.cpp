@@ -692,12 +692,7 @@ void XmComboBoxSetItem(Widget w, XmString item) {
             return;
         // The item becomes the first visible one where the text change's
         // call-out left its string, if the list still holds it.
-        const vok::ListContents now = vok::Contents(list);
-        int shown = pos <= now.count && now.items[pos - 1] == found ? pos : 0;
-        for (int i = 0; shown == 0 && i < now.count; ++i)
-            if (now.items[i] == found)
-                shown = i + 1;
-        if (shown != 0)
+        if (const int shown = vok::PositionNow(list, found, pos); shown != 0)
             XmListSetPos(list, shown);
         Part(w).motif_text_changed = False; // the text is no change to report
     });

@@ -2,7 +2,7 @@
 // box's reports that compare with what the observer was told last.
 //
 // The observer and its client data are one process-wide pair, written and
-// read under XtProcessLock; the report sites test an atomic copy of the
+// read under the process lock; the report sites test an atomic copy of the
 // procedure alone, so that they cost one load while no observer is
 // installed.  Every combo box and Canvus has a record here from its
 // creation to its destroy method, so that a new observer can be told at
@@ -11,7 +11,7 @@
 // reported where they change: the combo box's record keeps the ones it
 // reported last, brought up to date when an observer is installed and when
 // the combo box is realized, since nothing keeps them while no observer
-// listens.  The records are read and written under XtProcessLock.
+// listens.  The records are read and written under the process lock.
 
 #include "ComboBoxI.h"
 #include "ObserverI.h"
@@ -29,8 +29,8 @@ std::atomic<VokObserverProc> installed_observer{nullptr};
 
 namespace {
 
-VokObserverProc observer_proc = nullptr; // under XtProcessLock
-XtPointer observer_data = nullptr;       // under XtProcessLock
+VokObserverProc observer_proc = nullptr; // under the process lock
+XtPointer observer_data = nullptr;       // under the process lock
 std::atomic<unsigned> installs{0};       // observers installed so far
 
 // What is known of a combo box or a Canvus made and not yet gone.
@@ -47,17 +47,16 @@ std::unordered_map<Widget, Record> &Records() {
     static auto *records = new std::unordered_map<Widget, Record>;
     return *records;
 }
-std::uint64_t made = 0; // under XtProcessLock
+std::uint64_t made = 0; // under the process lock
 
 // Runs change on the widget's record under the lock; false without one.
 template <typename Change>
 bool WithRecord(Widget w, Change &&change) {
-    XtProcessLock();
+    ProcessLock process;
     auto found = Records().find(w);
     const bool has = found != Records().end();
     if (has)
         change(found->second);
-    XtProcessUnlock();
     return has;
 }
 
@@ -98,10 +97,13 @@ void Caret(Widget w, XEvent *event, XmTextPosition position) noexcept {
 void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int count) noexcept {
     if (!Reportable(w, change))
         return;
-    XtProcessLock();
-    const VokObserverProc proc = observer_proc;
-    const XtPointer data = observer_data;
-    XtProcessUnlock();
+    VokObserverProc proc = nullptr;
+    XtPointer data = nullptr;
+    {
+        ProcessLock process;
+        proc = observer_proc;
+        data = observer_data;
+    }
     if (proc == nullptr)
         return;
     const VokObservation observation{change, w, event, position, count};
@@ -109,17 +111,15 @@ void Tell(Widget w, VokObservedChange change, XEvent *event, int position, int c
 }
 
 void ObservableMade(Widget w) {
-    XtProcessLock();
+    ProcessLock process;
     // A widget's address may come again only after the widget before it
     // left its record.
     Records().emplace(w, Record{++made});
-    XtProcessUnlock();
 }
 
 void ObservableGone(Widget w) {
-    XtProcessLock();
+    ProcessLock process;
     Records().erase(w);
-    XtProcessUnlock();
 }
 
 void ObserveDestroy(Widget w) noexcept {
@@ -184,13 +184,15 @@ void Motion(Widget w, XtPointer call_data) noexcept {
 }
 
 void Items(Widget w, VokObservedChange change, int position, int count) noexcept {
-    if (change == VokObservedItemsChanged && position > 0) {
-        // The list replaces nothing past its end.
-        const int left = ItemCount(Part(w).list_ctrl) - position + 1;
+    // Position 0 with no count: any item may have changed.
+    const bool any = change == VokObservedItemsChanged && position == 0 && count == 0;
+    if (change == VokObservedItemsChanged && !any) {
+        // The list replaces nothing before its first item or past its last.
+        const int left = position >= 1 ? ItemCount(Part(w).list_ctrl) - position + 1 : 0;
         if (count > left)
             count = left;
     }
-    if (count > 0 || (change == VokObservedItemsChanged && position == 0))
+    if (count > 0 || any)
         Tell(w, change, nullptr, position, count);
     Selection(w, nullptr);
 }
@@ -244,26 +246,30 @@ void EditDestroyCallback(Widget text, XtPointer, XtPointer) {
 extern "C" {
 
 void VokSetObserver(VokObserverProc observer, XtPointer client_data) {
-    XtProcessLock();
-    const bool same = observer == vok::observer_proc && client_data == vok::observer_data;
-    vok::observer_proc = observer;
-    vok::observer_data = client_data;
-    vok::installed_observer.store(observer, std::memory_order_relaxed);
-    std::map<std::uint64_t, Widget> realized; // in the order they were made
-    if (!same && observer != nullptr) {
-        ++vok::installs;
-        for (const auto &[w, record] : vok::Records())
-            if (XtIsRealized(w) && !w->core.being_destroyed)
-                realized.emplace(record.number, w);
-    }
-    XtProcessUnlock();
-    // The new observer hears of the widgets on the screen, in the order
-    // they were made, each against the state it has now.
-    for (const auto &[number, w] : realized) {
-        if (XtIsSubclass(w, vokComboBoxWidgetClass))
-            vok::Prime(w);
-        vok::Tell(w, VokObservedRealize, nullptr, 0, 0);
-    }
+    // Gathering the realized widgets allocates: nothing may throw into C.
+    vok::Guard("VokSetObserver", [&] {
+        std::map<std::uint64_t, Widget> realized; // in the order they were made
+        {
+            vok::ProcessLock process;
+            const bool same = observer == vok::observer_proc && client_data == vok::observer_data;
+            vok::observer_proc = observer;
+            vok::observer_data = client_data;
+            vok::installed_observer.store(observer, std::memory_order_relaxed);
+            if (!same && observer != nullptr) {
+                ++vok::installs;
+                for (const auto &[w, record] : vok::Records())
+                    if (XtIsRealized(w) && !w->core.being_destroyed)
+                        realized.emplace(record.number, w);
+            }
+        }
+        // The new observer hears of the widgets on the screen, in the order
+        // they were made, each against the state it has now.
+        for (const auto &[number, w] : realized) {
+            if (XtIsSubclass(w, vokComboBoxWidgetClass))
+                vok::Prime(w);
+            vok::Tell(w, VokObservedRealize, nullptr, 0, 0);
+        }
+    });
 }
 
 } // extern "C"

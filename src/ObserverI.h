@@ -102,8 +102,7 @@ void EditDestroyCallback(Widget text, XtPointer client_data, XtPointer call_data
 // Accessible.cpp
 // The accessible resources of a combo box: the copies made and the label
 // tied at creation; at set-values, the new ones taken before anything else
-// can call out (true when one changed); freed and untied at destroy, where
-// the destruction is reported unless its start already was.
+// can call out (true when one changed); freed and untied at destroy.
 void InitAccessible(Widget w);
 bool SetAccessible(Widget current, Widget new_w);
 void DestroyAccessible(Widget w);

@@ -86,8 +86,9 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
     ForgetTypeAhead(w);
     Widget list = Part(w).list_ctrl;
     int count = 0, top = 0, visible = 0;
+    unsigned char policy = XmBROWSE_SELECT;
     XtVaGetValues(list, XmNitemCount, &count, XmNtopItemPosition, &top, XmNvisibleItemCount,
-                  &visible, nullptr);
+                  &visible, XmNselectionPolicy, &policy, nullptr);
     if (pos <= 0)
         pos = 1;
     if (pos > count)
@@ -99,6 +100,12 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
         XmListSetPos(list, pos);
     if (pos >= top + visible)
         XmListSetBottomPos(list, pos);
+    // Under multiple selection XmListSelectPos toggles: an item the list
+    // marks selected already (also one that XmList still marks while its
+    // selected positions no longer name it) would go off the selection.
+    // The mark goes first, so that the item ends selected.
+    if (policy == XmMULTIPLE_SELECT && XmListPosSelected(list, pos))
+        XmListDeselectPos(list, pos);
     if (!notify) {
         XmListSelectPos(list, pos, False);
         ObserveSelection(w);

@@ -59,14 +59,16 @@ public:
 
     // A combo box with four items, the focus in its text field, every
     // callback list recorded, and list `destroy_in` destroying it: one of
-    // the combo box's, or with on_text one of its text field's, where an
-    // application registers its own callbacks on the child.
+    // the combo box's, or with `on` one of the child's that `on` finds (the
+    // text field, the drop-down list's shell), where an application
+    // registers its own callbacks on the child.
     Widget Doomed(const Resources &resources, const char *destroy_in, int fire_at = 1,
-                  bool on_text = false, std::function<void(Widget)> after = {}) {
+                  Widget (*on)(Widget) = nullptr, std::function<void(Widget)> after = {}) {
         Widget w = MakeBox(resources);
-        Widget in = on_text ? Text(w) : w;
-        if (on_text)
-            log.Record(in, destroy_in);
+        Widget in = on ? on(w) : w;
+        if (on)
+            log.Record(in, destroy_in,
+                       XtIsShell(in) ? CallbackLog::Kind::Plain : CallbackLog::Kind::Any);
         destroyer_ = {this, w, fire_at, 0, std::move(after)};
         destroying_widget_ = in;
         XtAddCallback(in, const_cast<String>(destroy_in), Destroyer::Called, &destroyer_);
@@ -165,14 +167,16 @@ struct Case {
     // timer.
     std::function<void(CallOuts &, Widget)> trigger;
     int fire_at = 1;
-    bool on_text = false; // destroy_in is a list of the text field
+    // The child whose list destroy_in is (Text, Popup); null: the box's.
+    Widget (*on)(Widget) = nullptr;
     // Runs on the dying box inside the destroying callback, right after
     // the destroy.
     std::function<void(Widget)> after = {};
-    // Motif's XmTextFieldSetString draws on after its own callback
-    // destroyed the text field outside dispatch: BadDrawable errors of its
-    // requests, which are taken.
-    bool text_field_draws_after = false;
+    // The toolkit's requests after its own callback destroyed the widget
+    // outside dispatch: errors that start with this are taken.  Motif's
+    // XmTextFieldSetString draws on (BadDrawable); XtPopup configures and
+    // maps the shell (BadWindow).
+    const char *toolkit_errors_after = nullptr;
 };
 
 // Exposes the fixture's helpers to the table's triggers.
@@ -201,16 +205,16 @@ public:
             const char *only = std::getenv("VOK_CALLOUT_CASE");
             if (only && !std::strstr(c.what, only))
                 continue;
-            Widget w = Doomed(c.resources, c.destroy_in, c.fire_at, c.on_text, c.after);
+            Widget w = Doomed(c.resources, c.destroy_in, c.fire_at, c.on, c.after);
             if (c.shown) {
                 EXPECT_TRUE(PopUp(w));
             }
             log.Clear();
             c.trigger(*this, w);
             ExpectDestroyedAndSilent(c.what, c.destroy_in);
-            if (c.text_field_draws_after) {
+            if (c.toolkit_errors_after) {
                 for (const std::string &error : TakeXErrors())
-                    EXPECT_EQ(error.rfind("BadDrawable", 0), 0u) << error;
+                    EXPECT_EQ(error.rfind(c.toolkit_errors_after, 0), 0u) << error;
             }
             Reset();
         }
@@ -363,6 +367,19 @@ TEST_F(CallOutsTable, OutsideDispatch) {
          [](CallOuts &t, Widget w) {
              static_cast<CallOutsTable &>(t).FromTimer([w] { VokComboBoxHideList(w); });
          }},
+        {"made insensitive: the text field's losing-focus callback", XmNlosingFocusCallback,
+         kEditable, false,
+         [](CallOuts &t, Widget w) {
+             t.FromTimer([w] { XtVaSetValues(w, XmNsensitive, False, nullptr); });
+         },
+         1, Text},
+        // The application's own callbacks on the drop-down list's shell run
+        // inside its popping up and down.
+        {"show the list: the shell's popup callback", XtNpopupCallback, kEditable, false,
+         [](CallOuts &t, Widget w) { t.FromTimer([w] { VokComboBoxHideList(w); }); }, 1, Popup,
+         {}, "BadWindow"},
+        {"hide the list: the shell's popdown callback", XtNpopdownCallback, kEditable, true,
+         [](CallOuts &t, Widget w) { t.FromTimer([w] { VokComboBoxShowList(w); }); }, 1, Popup},
         // The delayed hide runs as a work procedure, outside dispatch.
         {"the delayed hide after a focus loss", kDropDown, kEditable, true,
          [](CallOuts &t, Widget) {
@@ -455,16 +472,16 @@ TEST_F(CallOutsTable, OutsideDispatch) {
          [](CallOuts &t, Widget w) {
              t.FromTimer([w] { VokComboBoxSetString(w, const_cast<char *>("banana")); });
          },
-         1, true, {}, true},
+         1, Text, {}, "BadDrawable"},
         {"select: the text field's callback", kValueChanged, kReadOnly, false,
          [](CallOuts &t, Widget w) { t.FromTimer([w] { VokComboBoxSelectPos(w, 2, False); }); },
-         1, true},
+         1, Text},
         {"Motif's select item: the text field's callback", kValueChanged, kMotifEditable, false,
          [](CallOuts &t, Widget w) {
              t.FromTimer(
                  [w] { WithString("cherry", [w](XmString s) { XmComboBoxSelectItem(w, s); }); });
          },
-         1, true, {}, true},
+         1, Text, {}, "BadDrawable"},
         // The arrow takes the focus into the text field, whose focus
         // callbacks are the application's.
         {"arrow armed: a focus callback", XmNfocusCallback, kEditable, false,
@@ -474,7 +491,7 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              table.Pump();
              t.FromTimer([w] { CallArrow(w, XmNarmCallback, XmCR_ARM); });
          },
-         1, true},
+         1, Text},
         {"arrow activated: a focus callback", XmNfocusCallback, kEditable, false,
          [](CallOuts &t, Widget w) {
              auto &table = static_cast<CallOutsTable &>(t);
@@ -482,7 +499,7 @@ TEST_F(CallOutsTable, OutsideDispatch) {
              table.Pump();
              t.FromTimer([w] { CallArrow(w, XmNactivateCallback, XmCR_ACTIVATE); });
          },
-         1, true},
+         1, Text},
         // Motif's functions on a box written for them.
         {"Motif's sorted insertion, first comparison", kSorting,
          {{XmNeditable, True}, {XmNsorted, True}}, false,
@@ -550,10 +567,23 @@ TEST_F(CallOutsTable, InsideDispatch) {
         {"Escape hides", kDropDown, kEditable, true,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Escape); },
          2},
+        {"Escape hides: the shell's popdown callback", XtNpopdownCallback, kEditable, true,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Escape); }, 1, Popup},
         {"Alt+Down shows", kDropDown, kEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down, Mod1Mask); }},
         {"F1 asks for help", kHelp, kEditable, false,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_F1); }},
+        // The text field that has the focus loses it as the box is made
+        // insensitive.
+        {"made insensitive by a callback: the text field's losing-focus callback",
+         XmNlosingFocusCallback, kEditable, true,
+         [](CallOuts &t, Widget w) {
+             XtAddCallback(
+                 w, XmNhelpCallback,
+                 [](Widget box, XtPointer, XtPointer) { XtSetSensitive(box, False); }, nullptr);
+             static_cast<CallOutsTable &>(t).Key(XK_F1);
+         },
+         1, Text},
         {"Return in a box written for Motif's: the hide", kDropDown, kMotifEditable, true,
          [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Return); }, 2},
         {"arrow click: a focus callback", XmNfocusCallback, kEditable, false,
@@ -563,16 +593,16 @@ TEST_F(CallOutsTable, InsideDispatch) {
              table.Pump();
              table.Arrow(w);
          },
-         1, true},
+         1, Text},
         // The application's own callback on the text field runs inside the
         // combo box's text change.
         {"Down key: the text field's callback", kValueChanged, kEditable, false,
-         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, true},
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, Text},
         {"a letter in a read-only box: the text field's callback", kValueChanged, kReadOnly,
-         false, [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Type("c"); }, 1, true},
+         false, [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Type("c"); }, 1, Text},
         {"click on an item: the text field's callback", kValueChanged, kEditable, true,
          [](CallOuts &t, Widget w) { static_cast<CallOutsTable &>(t).ClickItem(w, 2); }, 1,
-         true},
+         Text},
         {"two Motif arguments, the first one's text change", kValueChanged, kMotifEditable, false,
          [](CallOuts &t, Widget w) {
              static_cast<CallOutsTable &>(t).FromEvent([w] {
@@ -581,7 +611,7 @@ TEST_F(CallOutsTable, InsideDispatch) {
                  });
              });
          },
-         1, false, WatchText},
+         1, nullptr, WatchText},
         {"selected position: the text change", kValueChanged, kMotifEditable, false,
          [](CallOuts &t, Widget w) {
              static_cast<CallOutsTable &>(t).FromEvent(
@@ -595,11 +625,11 @@ TEST_F(CallOutsTable, InsideDispatch) {
                               "<Key>F5: ComboBox-Manager(down) ComboBox-Manager(down)"));
              static_cast<CallOutsTable &>(t).Key(XK_F5);
          },
-         1, false, WatchText},
+         1, nullptr, WatchText},
         // Motif's five functions on the dying box are refused quietly:
         // neither libXm's nor the combo box's code runs.
         {"Motif's functions on the dying box", kSelection, kMotifEditable, false,
-         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, false,
+         [](CallOuts &t, Widget) { static_cast<CallOutsTable &>(t).Key(XK_Down); }, 1, nullptr,
          [](Widget w) {
              const std::vector<std::string> items = ItemTexts(w);
              const std::string text = TextOf(w);
@@ -834,6 +864,18 @@ TEST_F(ListEdits, CallbacksThatEditTheList) {
              ASSERT_GE(ops.size(), 2u);
              EXPECT_EQ(ops.front(), XmOP_INIT);
              EXPECT_EQ(ops.back(), XmOP_DONE);
+         }},
+        // A program's selection with notification is shown after the
+        // callbacks, where the list has the item then.
+        {"select with notify: the selection callback deletes an item before it",
+         {{XmNeditable, True}, {XmNstaticList, True}}, kSelection, 1, false,
+         [](Widget w) { VokComboBoxDeletePos(w, 1); },
+         [](CallOutsTable &, Widget w) { VokComboBoxSelectPos(w, 3, True); },
+         [](CallOutsTable &t, Widget w) {
+             EXPECT_EQ(ItemTexts(w), (Texts{"banana", "cherry", "damson"}));
+             EXPECT_EQ(static_cast<ListEdits &>(t).reports, Texts{"cherry"});
+             EXPECT_EQ(TextOf(w), "cherry");
+             EXPECT_EQ(Selected(w), std::vector<int>{2});
          }},
         // The application's own callback on the text field.
         {"Down key: the text field's callback empties the list", kEditable, kValueChanged, 1,

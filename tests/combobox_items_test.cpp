@@ -888,6 +888,70 @@ TEST_F(Items, SelectItemFindsOrKeeps) {
     }
 }
 
+// Under multiple selection XmListSelectPos takes an item that is already
+// selected off the selection.  What the combo box selects still ends
+// selected: the item without text that VokComboBoxSelectPos chooses (the
+// text stays), and, after the selected item's deletion, the item that
+// moves into its place when the list still reports that position selected
+// (an editable box keeps its text), as under browse selection.
+TEST_F(Items, MultipleSelectionKeepsWhatTheComboBoxSelects) {
+    struct Case {
+        const char *what;
+        bool editable;
+        std::function<void(Widget)> step;
+        Texts items;
+        Positions selected;
+        std::string text;
+    } cases[] = {
+        {"SelectPos of an item without text",
+         false,
+         [](Widget w) { VokComboBoxSelectPos(w, 2, False); },
+         {"a", "<no text>", "c", "d"},
+         {2, 3},
+         "c"},
+        {"SelectPos of an item without text",
+         true,
+         [](Widget w) { VokComboBoxSelectPos(w, 2, False); },
+         {"a", "<no text>", "c", "d"},
+         {2, 3},
+         "c"},
+        {"DeletePos of the selected item, the next one selected",
+         false,
+         [](Widget w) {
+             XmListSelectPos(List(w), 4, False);
+             VokComboBoxDeletePos(w, 3);
+         },
+         {"a", "<no text>", "d"},
+         {3},
+         "d"},
+        {"DeletePos of the selected item, the next one selected",
+         true,
+         [](Widget w) {
+             XmListSelectPos(List(w), 4, False);
+             VokComboBoxDeletePos(w, 3);
+         },
+         {"a", "<no text>", "d"},
+         {3},
+         "c"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.editable ? ", editable" : ", read-only"));
+        Widget w = Recorded({{XmNeditable, c.editable}, {XmNselectionPolicy, XmMULTIPLE_SELECT}});
+        XmListAddItemUnselected(List(w), Str("a"), 0);
+        XmListAddItemUnselected(List(w), Str::Foreign("kiwi"), 0);
+        XmListAddItemUnselected(List(w), Str("c"), 0);
+        XmListAddItemUnselected(List(w), Str("d"), 0);
+        VokComboBoxSelectPos(w, 3, False);
+        ASSERT_EQ(Selected(w), Positions{3});
+        ASSERT_EQ(TextOf(w), "c");
+        c.step(w);
+        EXPECT_EQ(ItemsOf(w), c.items);
+        EXPECT_EQ(Selected(w), c.selected);
+        EXPECT_EQ(TextOf(w), c.text);
+        XtDestroyWidget(w);
+    }
+}
+
 // With notify the list calls its selection callbacks, and so the combo box's
 // commit of a program's selection, before the transfer: in a hidden
 // drop-down list the list's callbacks still see the old text.

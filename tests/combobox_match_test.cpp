@@ -194,20 +194,38 @@ TEST_F(Match, ItemsAddedToTheListDirectly) {
 // Under multiple and extended selection XmList keeps an item marked
 // selected that its selected positions no longer name once an item equal to
 // a selected one was added beside it and another item deleted; deselecting
-// all leaves the mark, and the next selection names the item again.  The
-// match still leaves its own item the one selected, the location cursor on
-// it, by the time the application hears of the change.
+// all leaves the mark, and the next selection names the item again.  When
+// the marked item is the one matched (its text replaced), selecting it under
+// multiple selection takes the mark off instead, and nothing is selected.
+// Either way the match leaves its own item the one selected, the location
+// cursor on it, by the time the application hears of the change; in an
+// editable box set as typed text is, in a read-only one by
+// VokComboBoxSetString.
 TEST_F(Match, AnItemXmListStillMarksSelectedGivesWay) {
-    for (unsigned char policy : {XmEXTENDED_SELECT, XmMULTIPLE_SELECT}) {
-        SCOPED_TRACE(policy == XmEXTENDED_SELECT ? "extended selection" : "multiple selection");
-        Widget w = combotest::Create(board, {{XmNeditable, True}, {XmNselectionPolicy, policy}},
-                                     "marked");
+    struct Case {
+        unsigned char policy;
+        bool editable;
+        bool marked_matched; // the marked item is given the text matched
+    };
+    for (const Case &c :
+         {Case{XmEXTENDED_SELECT, true, false}, Case{XmMULTIPLE_SELECT, true, false},
+          Case{XmEXTENDED_SELECT, true, true}, Case{XmMULTIPLE_SELECT, true, true},
+          Case{XmEXTENDED_SELECT, false, true}, Case{XmMULTIPLE_SELECT, false, true}}) {
+        SCOPED_TRACE(std::string(c.policy == XmEXTENDED_SELECT ? "extended" : "multiple") +
+                     " selection, " + (c.editable ? "editable" : "read-only") +
+                     (c.marked_matched ? ", the marked item matched" : ", another item matched"));
+        Widget w = combotest::Create(
+            board, {{XmNeditable, c.editable}, {XmNselectionPolicy, c.policy}}, "marked");
         Widget l = combotest::List(w);
         for (const char *item : {"x", "y", "k"})
             XmListAddItemUnselected(l, Str(item), 0);
         XmListSelectPos(l, 1, False);
         XmListAddItem(l, Str("x"), 3); // selected as well: it equals a selected item
         XmListDeletePos(l, 4);
+        if (c.marked_matched) {
+            XmString z = Str("z");
+            WithMotifReplaceLosses(l, [&] { XmListReplaceItemsPos(l, &z, 1, 3); });
+        }
         XmListDeselectAllItems(l);
         ASSERT_EQ(combotest::Selected(w), std::vector<int>{});
         std::vector<int> heard;
@@ -225,11 +243,16 @@ TEST_F(Match, AnItemXmListStillMarksSelectedGivesWay) {
                 *s->cursor = XmListGetKbdItemPos(s->list);
             },
             &seen);
-        XmTextFieldSetString(combotest::Text(w), const_cast<char *>("y"));
-        EXPECT_EQ(combotest::Selected(w), std::vector<int>{2});
-        EXPECT_EQ(heard, std::vector<int>{2});
-        EXPECT_EQ(cursor, 2);
-        EXPECT_EQ(XmListGetKbdItemPos(l), 2);
+        const char *value = c.marked_matched ? "z" : "y";
+        const int matched = c.marked_matched ? 3 : 2;
+        if (c.editable)
+            XmTextFieldSetString(combotest::Text(w), const_cast<char *>(value));
+        else
+            VokComboBoxSetString(w, const_cast<char *>(value));
+        EXPECT_EQ(combotest::Selected(w), std::vector<int>{matched});
+        EXPECT_EQ(heard, std::vector<int>{matched});
+        EXPECT_EQ(cursor, matched);
+        EXPECT_EQ(XmListGetKbdItemPos(l), matched);
         XtDestroyWidget(w);
     }
 }

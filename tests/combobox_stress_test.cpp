@@ -298,6 +298,7 @@ struct Stress : voktest::XTestCase {
     std::uint64_t seed = 0;
     int step = 0;
     std::string failure;
+    int failed_step = 0; // the step whose check failed
     std::deque<std::string> trace;
     bool print_trace = false;
 
@@ -325,8 +326,10 @@ struct Stress : voktest::XTestCase {
 
     // --- failures
     bool Check(bool ok, const std::string &what) {
-        if (!ok && failure.empty())
+        if (!ok && failure.empty()) {
             failure = what;
+            failed_step = step;
+        }
         return ok;
     }
     void Note(const std::string &line) {
@@ -799,8 +802,8 @@ struct Stress : voktest::XTestCase {
 
     void Fail() {
         std::ostringstream os;
-        os << "step " << step << " of seed " << seed << ": " << failure << "\n"
-           << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << step + 1
+        os << "step " << failed_step << " of seed " << seed << ": " << failure << "\n"
+           << "replay: VOK_STRESS_SEED=" << seed << " VOK_STRESS_OPS=" << failed_step + 1
            << " VOK_STRESS_TRACE=1 " << ::testing::internal::GetArgvs()[0] << "\n"
            << "last steps:\n";
         for (const std::string &line : trace)
@@ -1119,8 +1122,14 @@ struct Stress : voktest::XTestCase {
         std::optional<std::string> t = TextOf(s.items[pos - 1]);
         const std::string text = TextNow(b);
         if (!t) {
-            Check(committed || text == before,
-                  std::string(b.name) + ": text changed for an item without text");
+            // The item stays selected, under every policy, and the text
+            // as it was.
+            const bool chosen =
+                std::find(s.selected.begin(), s.selected.end(), pos) != s.selected.end();
+            Check(committed || (text == before && chosen),
+                  std::string(b.name) + ": \"" + text + "\" with " + Show(s.selected) +
+                      " selected after a transfer of " + std::to_string(pos) +
+                      ", an item without text");
             return;
         }
         const int m = PlainFirstMatch(s, *t);

@@ -436,6 +436,19 @@ TEST_F(Observing, ProgramCalls) {
              Free(items);
          },
          {"Changed 4+1"}},
+        {"a replacement from before the list replaces nothing", kEditable, 2,
+         [](Observing &t, Widget w) {
+             WithMotifReplaceLosses(List(w), [&] {
+                 VokComboBoxReplaceItemsPos(w, Items(items, {"fig", "grape"}), 2, 0);
+                 VokComboBoxReplaceItemsPosUnselected(w, items.data(), 2, -1);
+             });
+             Free(items);
+             ASSERT_EQ(Get(List(w), XmNitemCount), 4);
+             EXPECT_EQ(StringText(Item(w, 1)), "apple");
+             EXPECT_EQ(StringText(Item(w, 4)), "damson");
+             t.Warnings(); // XmList's own, if it warns
+         },
+         {}},
         {"the selected item replaced in a read-only box", kReadOnly, 2,
          [](Observing &, Widget w) {
              WithMotifReplaceLosses(List(w), [&] {

@@ -342,7 +342,7 @@ void CallbackLog::Called(Widget w, XtPointer client, XtPointer call) {
     CallbackCall c;
     c.widget = w;
     c.list = hook->list;
-    if (call) {
+    if (call && hook->kind != Kind::Plain) {
         auto *any = static_cast<XmAnyCallbackStruct *>(call);
         c.reason = any->reason;
         c.has_event = any->event != nullptr;

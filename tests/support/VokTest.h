@@ -181,7 +181,10 @@ struct CallbackCall {
 // Records calls of callback lists, in order, across widgets.
 class CallbackLog {
 public:
-    enum class Kind { Any, Selection };
+    // Any: a Motif record (reason, event); Selection: the combo box's
+    // selection record besides; Plain: a record of another kind (a shell's
+    // popup and popdown lists), of which only the call is recorded.
+    enum class Kind { Any, Selection, Plain };
     void Record(Widget w, const char *list, Kind kind = Kind::Any);
     const std::vector<CallbackCall> &calls() const { return calls_; }
     std::vector<CallbackCall> Of(const std::string &list) const;
