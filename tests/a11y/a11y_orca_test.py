@@ -103,7 +103,12 @@ def main():
                 s.wait_for(lambda: all(w in log.spoken()[before:] for w in wanted),
                            "Orca did not say %r" % (wanted,))
             except Failure as e:
-                raise Failure("%s; it said %r" % (e, log.spoken()[before:]))
+                # Orca's own account, for whoever looks into it.
+                path = os.path.abspath("a11y_orca_debug.log")
+                with open(path, "wb") as f:
+                    f.write(log.text)
+                raise Failure("%s; it said %r (Orca's debug log: %s)" %
+                              (e, log.spoken()[before:], path))
             return log.spoken()[before:]
 
         # The first combo box of the window takes the focus: its name, its
