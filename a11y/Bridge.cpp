@@ -42,6 +42,21 @@ void Pump::AddContext(XtAppContext app) {
     Arm();
 }
 
+void Pump::RemoveContext(XtAppContext app) {
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->app != app)
+            continue;
+        if (it->read)
+            XtRemoveInput(it->read);
+        if (it->write)
+            XtRemoveInput(it->write);
+        if (it->timer)
+            XtRemoveTimeOut(it->timer);
+        watches_.erase(it);
+        return;
+    }
+}
+
 void Pump::Disarm() {
     for (Watch &w : watches_) {
         if (w.read)
@@ -52,6 +67,7 @@ void Pump::Disarm() {
             XtRemoveTimeOut(w.timer);
         w.read = w.write = 0;
         w.timer = 0;
+        w.until = UINT64_MAX;
     }
 }
 
@@ -69,13 +85,7 @@ void Pump::Arm() {
         Disarm();
         return;
     }
-    unsigned long delay = 0;
-    if (until != UINT64_MAX) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::uint64_t now_us = std::uint64_t(now.tv_sec) * 1000000u + now.tv_nsec / 1000;
-        delay = until > now_us ? (until - now_us + 999) / 1000 : 0;
-    }
+    // Called after every event sent: only what changed is changed.
     for (Watch &w : watches_) {
         if (!w.read)
             w.read = XtAppAddInput(w.app, fd, XtPointer(XtInputReadMask), ReadProc, this);
@@ -86,12 +96,20 @@ void Pump::Arm() {
             XtRemoveInput(w.write);
             w.write = 0;
         }
+        if (until == w.until && (w.timer || until == UINT64_MAX))
+            continue;
         if (w.timer) {
             XtRemoveTimeOut(w.timer);
             w.timer = 0;
         }
-        if (until != UINT64_MAX)
+        w.until = until;
+        if (until != UINT64_MAX) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::uint64_t now_us = std::uint64_t(now.tv_sec) * 1000000u + now.tv_nsec / 1000;
+            unsigned long delay = until > now_us ? (until - now_us + 999) / 1000 : 0;
             w.timer = XtAppAddTimeOut(w.app, delay, TimerProc, this);
+        }
     }
 }
 
@@ -200,8 +218,25 @@ namespace {
 
 enum class State { Off, Asking, Connecting, On };
 
+struct Timer {
+    TimerId id = 0;
+    XtAppContext app = nullptr; // null: waiting for a context
+    XtIntervalId xt = 0;
+    unsigned long delay = 0;
+    XtTimerCallbackProc proc = nullptr;
+    XtPointer client = nullptr;
+};
+
+struct Followed {
+    Display *display;
+    XtAppContext app;
+};
+
 struct Bridge {
     std::vector<XtAppContext> contexts;
+    std::vector<Followed> followed;
+    std::vector<Timer> timers;
+    TimerId next_timer = 1;
     State state = State::Off;
     bool forced = false;           // VOK_ACCESSIBILITY=1
     sd_bus *session = nullptr;
@@ -209,7 +244,7 @@ struct Bridge {
     sd_bus_slot *status_match = nullptr;
     sd_bus_slot *status_call = nullptr;
     sd_bus_slot *address_call = nullptr;
-    XtIntervalId retry = 0;
+    TimerId retry = 0;
     unsigned long retry_delay = 500;
     bool exit_hook = false;
 };
@@ -421,6 +456,108 @@ bool OpenSession() {
     return true;
 }
 
+void FireTimer(XtPointer key, XtIntervalId *xt) {
+    Guard("timer", 0, [&] {
+        Bridge &b = B();
+        const auto id = static_cast<TimerId>(reinterpret_cast<std::uintptr_t>(key));
+        auto it = std::find_if(b.timers.begin(), b.timers.end(),
+                               [&](const Timer &t) { return t.id == id; });
+        if (it == b.timers.end())
+            return 0;
+        const Timer timer = *it;
+        b.timers.erase(it);
+        timer.proc(timer.client, xt);
+        return 0;
+    });
+}
+
+// On the first context, or waiting for one.
+void ArmTimer(Timer &t) {
+    Bridge &b = B();
+    t.app = b.contexts.empty() ? nullptr : b.contexts.front();
+    t.xt = t.app ? XtAppAddTimeOut(t.app, t.delay, FireTimer,
+                                   reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(t.id)))
+                 : 0;
+}
+
+// The timers of a context that goes move to another (their delays anew),
+// or wait for one.
+void MoveTimers(XtAppContext gone) {
+    for (Timer &t : B().timers) {
+        if (t.app != gone)
+            continue;
+        if (t.xt)
+            XtRemoveTimeOut(t.xt);
+        ArmTimer(t);
+    }
+}
+
+void ArmWaitingTimers() {
+    for (Timer &t : B().timers)
+        if (!t.app)
+            ArmTimer(t);
+}
+
+// The context's last display closes: nothing of the bridge's stays on the
+// context, which may go next (XtDestroyApplicationContext closes its
+// displays first, then frees it).
+void DropContext(XtAppContext app) {
+    Bridge &b = B();
+    std::erase(b.contexts, app);
+    std::erase_if(b.followed, [&](const Followed &f) { return f.app == app; });
+    if (b.session_pump)
+        b.session_pump->RemoveContext(app);
+    if (Pump *pump = BusPump())
+        pump->RemoveContext(app);
+    MoveTimers(app);
+}
+
+// The hook object of a followed display is destroyed as the display closes,
+// before Xt closes the connection.
+void DisplayClosing(Widget, XtPointer client, XtPointer) {
+    Guard("display closed", 0, [&] {
+        Bridge &b = B();
+        auto *dpy = static_cast<Display *>(client);
+        auto it = std::find_if(b.followed.begin(), b.followed.end(),
+                               [&](const Followed &f) { return f.display == dpy; });
+        if (it == b.followed.end())
+            return 0;
+        XtAppContext app = it->app;
+        b.followed.erase(it);
+        ForgetKeys(dpy);
+        ForgetDisplayFocus(dpy);
+        ForgetDisplay(dpy);
+        // The context lives on while it has another display (listed here
+        // still, unless XtDestroyApplicationContext is closing them all).
+        Display **list = nullptr;
+        Cardinal count = 0;
+        XtGetDisplays(app, &list, &count);
+        bool others = false;
+        for (Cardinal i = 0; i < count; ++i)
+            if (list[i] != dpy) {
+                others = true;
+                Follow(list[i]);
+            }
+        XtFree(reinterpret_cast<char *>(list));
+        if (!others)
+            DropContext(app);
+        Flush();
+        return 0;
+    });
+}
+
+// Any XtSetValues on a followed display: a label's text may name a combo
+// box.
+void Changed(Widget, XtPointer, XtPointer call) {
+    Guard("change hook", 0, [&] {
+        auto *data = static_cast<XtChangeHookDataRec *>(call);
+        if (data && data->type && data->widget && Bus() &&
+            std::strcmp(data->type, XtHsetValues) == 0)
+            LabelChanged(data->widget);
+        return 0;
+    });
+}
+
 void RetryProc(XtPointer, XtIntervalId *) {
     Guard("reconnect", 0, [] {
         Bridge &b = B();
@@ -444,18 +581,52 @@ void AtExit() {
 
 } // namespace
 
-void Soon(XtTimerCallbackProc proc, XtPointer client) {
+TimerId Later(unsigned long delay_ms, XtTimerCallbackProc proc, XtPointer client) {
     Bridge &b = B();
-    if (!b.contexts.empty())
-        XtAppAddTimeOut(b.contexts.front(), 0, proc, client);
+    Timer t;
+    t.id = b.next_timer++;
+    t.delay = delay_ms;
+    t.proc = proc;
+    t.client = client;
+    ArmTimer(t);
+    b.timers.push_back(t);
+    return t.id;
+}
+
+void Cancel(TimerId id) {
+    if (!id)
+        return;
+    Bridge &b = B();
+    auto it = std::find_if(b.timers.begin(), b.timers.end(),
+                           [&](const Timer &t) { return t.id == id; });
+    if (it == b.timers.end())
+        return;
+    if (it->xt)
+        XtRemoveTimeOut(it->xt);
+    b.timers.erase(it);
+}
+
+void Follow(Display *dpy) {
+    Bridge &b = B();
+    if (!dpy || std::any_of(b.followed.begin(), b.followed.end(),
+                            [&](const Followed &f) { return f.display == dpy; }))
+        return;
+    XtAppContext app = XtDisplayToApplicationContext(dpy);
+    if (std::find(b.contexts.begin(), b.contexts.end(), app) == b.contexts.end())
+        return; // a context the bridge was not given
+    b.followed.push_back(Followed{dpy, app});
+    Widget hooks = XtHooksOfDisplay(dpy);
+    XtAddCallback(hooks, XtNdestroyCallback, DisplayClosing, dpy);
+    XtAddCallback(hooks, XtNchangeHook, Changed, nullptr);
+    WatchKeys(dpy);
 }
 
 void BusLost() {
     Bridge &b = B();
     b.state = State::Connecting;
-    if (b.retry || b.contexts.empty())
+    if (b.retry)
         return;
-    b.retry = XtAppAddTimeOut(b.contexts.front(), b.retry_delay, RetryProc, nullptr);
+    b.retry = Later(b.retry_delay, RetryProc, nullptr);
     b.retry_delay = std::min<unsigned long>(b.retry_delay * 2, 4000);
 }
 
@@ -483,6 +654,16 @@ extern "C" VOK_EXPORT void VokA11yInitialize(XtAppContext app) {
         if (!app || TurnedOff())
             return False;
         Bridge &b = B();
+        // The bridge follows a context through its displays, and goes with
+        // its last one: a context without one is taken up at the first
+        // realize of a Vok widget there, when libVok calls again.
+        Display **displays = nullptr;
+        Cardinal count = 0;
+        XtGetDisplays(app, &displays, &count);
+        std::vector<Display *> opened(displays, displays + count);
+        XtFree(reinterpret_cast<char *>(displays));
+        if (opened.empty())
+            return False;
         bool added = std::find(b.contexts.begin(), b.contexts.end(), app) == b.contexts.end();
         if (added) {
             b.contexts.push_back(app);
@@ -490,9 +671,10 @@ extern "C" VOK_EXPORT void VokA11yInitialize(XtAppContext app) {
                 b.session_pump->AddContext(app);
             if (Pump *pump = BusPump())
                 pump->AddContext(app);
-            for (Display *dpy : Displays())
-                WatchKeys(dpy);
+            ArmWaitingTimers();
         }
+        for (Display *dpy : opened)
+            Follow(dpy);
         if (!b.exit_hook) {
             b.exit_hook = true;
             std::atexit(AtExit);

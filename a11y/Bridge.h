@@ -59,6 +59,8 @@ public:
     // The watches follow sd_bus_get_events and sd_bus_get_timeout.
     void Arm();
     void AddContext(XtAppContext app);
+    // The context is going (its last display closes): its watches go first.
+    void RemoveContext(XtAppContext app);
     // Processes incoming messages until done(data) or until timeout_us
     // passed; false on the timeout or when the connection closed.
     bool ProcessUntil(bool (*done)(void *), void *data, std::uint64_t timeout_us);
@@ -72,6 +74,7 @@ private:
         XtAppContext app;
         XtInputId read = 0, write = 0;
         XtIntervalId timer = 0;
+        std::uint64_t until = UINT64_MAX; // the deadline the timer stands for
     };
     static void ReadProc(XtPointer client, int *fd, XtInputId *id);
     static void WriteProc(XtPointer client, int *fd, XtInputId *id);
@@ -83,12 +86,22 @@ private:
     bool closed_ = false;
 };
 
-// The application contexts that VokA11yInitialize was given.
+// The application contexts that VokA11yInitialize was given and that are
+// still there (a context goes with its last display).
 const std::vector<XtAppContext> &Contexts();
 // Every display of those contexts, in the order they were opened.
 std::vector<Display *> Displays();
-// Runs proc once from the event loop of the first context, soon.
-void Soon(XtTimerCallbackProc proc, XtPointer client);
+// The bridge's timers.  Each runs proc once from the event loop of one of
+// the contexts, after delay_ms; a context that goes hands its timers on to
+// another, or keeps them until one comes.  0 is no timer.
+using TimerId = std::uint64_t;
+TimerId Later(unsigned long delay_ms, XtTimerCallbackProc proc, XtPointer client);
+void Cancel(TimerId id);
+inline void Soon(XtTimerCallbackProc proc, XtPointer client) { Later(0, proc, client); }
+// A display the bridge has met (a widget realized there): followed until it
+// closes, when everything of the bridge's on it goes, and with its last
+// display its application context.
+void Follow(Display *dpy);
 // The accessibility bus went away: look for it again later.
 void BusLost();
 
@@ -133,9 +146,11 @@ struct Node {
     Kind kind = Kind::Application;
     Widget widget = nullptr;   // Frame: the shell; ComboBox, Canvus, Label: itself;
                                // List, Item: the combo box
+    Display *display = nullptr; // the widget's
     Node *list = nullptr;    // Item: its list
     int position = 0;          // Item: 0-based position in the list
     std::string path;
+    std::string name;          // Label: its text as last reported
 };
 
 // Per combo box: its list object, the items made so far, and what the
@@ -156,12 +171,18 @@ Node *ById(std::uint64_t id);
 Node *ByPath(const char *path);     // null when unknown, destroyed or malformed
 Node *Application();
 Node *ForWidget(Widget w);          // makes the object of a shell, combo box, Canvus, label
+Node *Existing(Widget w);           // the same, only when made before
+bool IsLabel(Widget w);             // an XmLabel or XmLabelGadget
 ComboState *Combo(Node *combo_or_list_or_item);
 Node *ListOf(Node *combo);
 Node *ItemAt(Node *list, int position); // makes it; null out of range
 int ItemCount(Node *list);
 // Forgets a widget's objects (destroyed); calls back for each, before.
 void Forget(Widget w);
+// Forgets the objects of every widget of the display (it closes).
+void ForgetDisplay(Display *dpy);
+// Every object of a combo box.
+std::vector<ComboState *> ComboStates();
 // Every created item at or after position moves by delta; those in
 // [position, position - delta) when delta < 0 are forgotten.
 void ShiftItems(ComboState *state, int position, int delta);
@@ -223,9 +244,13 @@ void StopObserving();
 // Node paths gone: the events say so when someone listens.
 void Defunct(Node *o);
 void FrameCreated(Node *frame);
+// A label's resources changed (XtSetValues): the names it gives.
+void LabelChanged(Widget label);
+void ForgetDisplayFocus(Display *dpy);
 
 // ------------------------------------------------------------------ Keys.cpp
 void WatchKeys(Display *dpy);
+void ForgetKeys(Display *dpy);
 void SetKeystrokeListeners(int count);
 
 } // namespace vok::a11y

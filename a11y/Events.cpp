@@ -49,28 +49,40 @@ Any Text(std::string s) {
     return any;
 }
 
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The text field's value changed: what went and what came, between the
+// longest common beginning and end, found on the UTF-8 bytes at character
+// boundaries (no text decoded: this runs at every keystroke), told in
+// characters.
 void TextChanged(ComboState *state) {
     std::string now = ComboText(state->combo->widget);
     if (now == state->text)
         return;
     if (Listening("Object", "TextChanged", "insert") ||
         Listening("Object", "TextChanged", "delete")) {
-        std::u32string before = Decode(state->text), after = Decode(now);
+        std::string_view before = state->text, after = now;
         std::size_t prefix = 0;
         while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
             ++prefix;
+        while (prefix > 0 && ((prefix < before.size() && Continuation(before[prefix])) ||
+                              (prefix < after.size() && Continuation(after[prefix]))))
+            --prefix;
         std::size_t suffix = 0;
         while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
                before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
             ++suffix;
-        std::size_t removed = before.size() - prefix - suffix;
-        std::size_t added = after.size() - prefix - suffix;
-        if (removed)
-            ObjectEvent(state->combo, "TextChanged", "delete", int(prefix), int(removed),
-                        Text(Encode(std::u32string_view(before).substr(prefix, removed))));
-        if (added)
-            ObjectEvent(state->combo, "TextChanged", "insert", int(prefix), int(added),
-                        Text(Encode(std::u32string_view(after).substr(prefix, added))));
+        while (suffix > 0 && Continuation(before[before.size() - suffix]))
+            --suffix;
+        std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
+        std::string_view added = after.substr(prefix, after.size() - prefix - suffix);
+        const int offset = int(CharCount(before.substr(0, prefix)));
+        if (!removed.empty())
+            ObjectEvent(state->combo, "TextChanged", "delete", offset, int(CharCount(removed)),
+                        Text(std::string(removed)));
+        if (!added.empty())
+            ObjectEvent(state->combo, "TextChanged", "insert", offset, int(CharCount(added)),
+                        Text(std::string(added)));
     }
     state->text = std::move(now);
 }
@@ -145,7 +157,7 @@ void NameChanged(Node *o, ComboState *state) {
 }
 
 void Realized(Widget w) {
-    WatchKeys(XtDisplay(w));
+    Follow(XtDisplay(w));
     Widget shell = ShellOf(w);
     Node *frame = shell ? ForWidget(shell) : nullptr;
     Node *o = ForWidget(w);
@@ -300,6 +312,26 @@ void StopObserving() {
         return;
     observing = false;
     VokSetObserver(nullptr, nullptr);
+}
+
+void ForgetDisplayFocus(Display *dpy) {
+    std::erase_if(active, [&](const Active &a) { return a.display == dpy; });
+}
+
+void LabelChanged(Widget label) {
+    if (!IsLabel(label) || !AnyListener())
+        return;
+    // The combo boxes it names, and its own object.
+    for (ComboState *state : ComboStates())
+        if (AccessibleLabel(state->combo->widget) == label)
+            NameChanged(state->combo, state);
+    if (Node *o = Existing(label)) {
+        std::string name = Name(o);
+        if (name != o->name)
+            ObjectEvent(o, "PropertyChange", "accessible-name", 0, 0, Text(name));
+        o->name = std::move(name);
+    }
+    Flush();
 }
 
 void Defunct(Node *o) {

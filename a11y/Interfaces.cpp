@@ -66,9 +66,67 @@ int ReplyRef(sd_bus_message *m, Node *o) {
     return r;
 }
 
-int InvalidArgs(sd_bus_message *m, const char *what, int value) {
-    return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_INVALID_ARGS, "%s %d out of range", what,
+int InvalidArgs(sd_bus_message *m, const char *what, long long value) {
+    return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_INVALID_ARGS, "%s %lld out of range", what,
                                       value);
+}
+
+// AT-SPI's enumerations: coordinates of the screen, the window, the parent;
+// the places ScrollTo scrolls to; the clipping of GetBoundedRanges; the
+// locale categories.
+constexpr std::uint32_t kCoordTypes = 3, kScrollTypes = 7, kClipTypes = 4, kLocaleTypes = 6;
+
+// What a client asks a widget to do runs as the widget's input does:
+// inside XtDispatchEvent, here of a ClientMessage handed to Xt for the
+// widget's window (it never goes through the server).  A widget that the
+// application destroys in one of the callbacks this calls is then
+// destroyed once the request is done, as after a click, and not under the
+// widget's own code still running.  Nothing may touch the widget after.
+struct Request {
+    Atom type = None;
+    void (*run)(void *) = nullptr;
+    void *body = nullptr;
+};
+Request *current_request = nullptr;
+
+void RunRequest(Widget, XtPointer, XEvent *event, Boolean *) {
+    Request *r = current_request;
+    if (!r || event->type != ClientMessage || event->xclient.message_type != r->type)
+        return;
+    current_request = nullptr;
+    Guard("request", 0, [&] {
+        r->run(r->body);
+        return 0;
+    });
+}
+
+template <typename Body>
+void AsInput(Widget w, Body body) {
+    if (!XtIsRealized(w)) {
+        body();
+        return;
+    }
+    Display *dpy = XtDisplay(w);
+    Request request;
+    request.type = XInternAtom(dpy, "_VOK_ACCESSIBILITY_REQUEST", False);
+    request.run = [](void *b) { (*static_cast<Body *>(b))(); };
+    request.body = &body;
+    // (Added once: Xt merges a handler added again with the same data.)
+    XtAddEventHandler(w, NoEventMask, True, RunRequest, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.send_event = True;
+    event.xclient.display = dpy;
+    event.xclient.window = XtWindow(w);
+    event.xclient.message_type = request.type;
+    event.xclient.format = 32;
+    Request *outer = current_request;
+    current_request = &request;
+    XtDispatchEvent(&event);
+    const bool undelivered = current_request == &request; // a dispatcher of the program's
+    current_request = outer;
+    if (undelivered)
+        body();
 }
 
 // A handler's body through Guard: an exception becomes a D-Bus error.
@@ -345,6 +403,8 @@ int ApplicationGetLocale(sd_bus_message *m, void *, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "u", &type); r < 0)
             return r;
+        if (type >= kLocaleTypes)
+            return InvalidArgs(m, "locale type", type);
         return sd_bus_reply_method_return(m, "s", LocaleName().c_str());
     });
 }
@@ -368,9 +428,6 @@ const sd_bus_vtable kApplicationVtable[] = {
 
 // ------------------------------------------------------------ Component
 
-bool ReadCoordType(sd_bus_message *m, std::uint32_t *type) {
-    return sd_bus_message_read(m, "u", type) >= 0;
-}
 
 bool Inside(const Box &b, int x, int y) {
     return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
@@ -391,6 +448,8 @@ int Contains(sd_bus_message *m, void *userdata, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "iiu", &x, &y, &type); r < 0)
             return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Node *o = Self(userdata);
         ToScreen(o, type, &x, &y);
         return sd_bus_reply_method_return(m, "b", Inside(Extents(o, 0), x, y));
@@ -403,6 +462,8 @@ int GetAccessibleAtPoint(sd_bus_message *m, void *userdata, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "iiu", &x, &y, &type); r < 0)
             return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Node *o = Self(userdata);
         ToScreen(o, type, &x, &y);
         Node *found = nullptr;
@@ -436,8 +497,10 @@ int GetAccessibleAtPoint(sd_bus_message *m, void *userdata, sd_bus_error *) {
 int GetExtents(sd_bus_message *m, void *userdata, sd_bus_error *) {
     return Handle(m, [&] {
         std::uint32_t type = 0;
-        if (!ReadCoordType(m, &type))
-            return -EINVAL;
+        if (int r = sd_bus_message_read(m, "u", &type); r < 0)
+            return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Box b = Extents(Self(userdata), type);
         return sd_bus_reply_method_return(m, "(iiii)", b.x, b.y, b.width, b.height);
     });
@@ -446,8 +509,10 @@ int GetExtents(sd_bus_message *m, void *userdata, sd_bus_error *) {
 int GetPosition(sd_bus_message *m, void *userdata, sd_bus_error *) {
     return Handle(m, [&] {
         std::uint32_t type = 0;
-        if (!ReadCoordType(m, &type))
-            return -EINVAL;
+        if (int r = sd_bus_message_read(m, "u", &type); r < 0)
+            return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Box b = Extents(Self(userdata), type);
         return sd_bus_reply_method_return(m, "ii", b.x, b.y);
     });
@@ -482,10 +547,11 @@ int GrabFocus(sd_bus_message *m, void *userdata, sd_bus_error *) {
         Node *o = Self(userdata);
         Boolean done = False;
         if (o->kind == Kind::ComboBox) {
-            Widget edit = VokComboBoxGetEditWidget(o->widget);
-            done = edit && XmProcessTraversal(edit, XmTRAVERSE_CURRENT);
+            if (Widget edit = VokComboBoxGetEditWidget(o->widget))
+                AsInput(o->widget, [&] { done = XmProcessTraversal(edit, XmTRAVERSE_CURRENT); });
         } else if (o->kind == Kind::Canvus) {
-            done = XmProcessTraversal(o->widget, XmTRAVERSE_CURRENT);
+            Widget w = o->widget;
+            AsInput(w, [&] { done = XmProcessTraversal(w, XmTRAVERSE_CURRENT); });
         }
         return sd_bus_reply_method_return(m, "b", int(done));
     });
@@ -499,6 +565,56 @@ int ReplyFalse(sd_bus_message *m, void *, sd_bus_error *) {
     return sd_bus_reply_method_return(m, "b", 0);
 }
 
+// The widgets are placed by their parents and hold no scrolled content:
+// moving, sizing and scrolling them is refused, once the arguments are
+// found good.
+int SetExtents(sd_bus_message *m, void *, sd_bus_error *) {
+    return Handle(m, [&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::uint32_t type = 0;
+        if (int r = sd_bus_message_read(m, "iiiiu", &x, &y, &width, &height, &type); r < 0)
+            return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
+        return sd_bus_reply_method_return(m, "b", 0);
+    });
+}
+
+int SetPosition(sd_bus_message *m, void *, sd_bus_error *) {
+    return Handle(m, [&] {
+        int x = 0, y = 0;
+        std::uint32_t type = 0;
+        if (int r = sd_bus_message_read(m, "iiu", &x, &y, &type); r < 0)
+            return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
+        return sd_bus_reply_method_return(m, "b", 0);
+    });
+}
+
+int ScrollTo(sd_bus_message *m, void *, sd_bus_error *) {
+    return Handle(m, [&] {
+        std::uint32_t type = 0;
+        if (int r = sd_bus_message_read(m, "u", &type); r < 0)
+            return r;
+        if (type >= kScrollTypes)
+            return InvalidArgs(m, "scroll type", type);
+        return sd_bus_reply_method_return(m, "b", 0);
+    });
+}
+
+int ScrollToPoint(sd_bus_message *m, void *, sd_bus_error *) {
+    return Handle(m, [&] {
+        std::uint32_t type = 0;
+        int x = 0, y = 0;
+        if (int r = sd_bus_message_read(m, "uii", &type, &x, &y); r < 0)
+            return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
+        return sd_bus_reply_method_return(m, "b", 0);
+    });
+}
+
 const sd_bus_vtable kComponentVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("Contains", "iiu", "b", Contains, 0),
@@ -510,11 +626,11 @@ const sd_bus_vtable kComponentVtable[] = {
     SD_BUS_METHOD("GetMDIZOrder", "", "n", GetMDIZOrder, 0),
     SD_BUS_METHOD("GrabFocus", "", "b", GrabFocus, 0),
     SD_BUS_METHOD("GetAlpha", "", "d", GetAlpha, 0),
-    SD_BUS_METHOD("SetExtents", "iiiiu", "b", ReplyFalse, 0),
-    SD_BUS_METHOD("SetPosition", "iiu", "b", ReplyFalse, 0),
+    SD_BUS_METHOD("SetExtents", "iiiiu", "b", SetExtents, 0),
+    SD_BUS_METHOD("SetPosition", "iiu", "b", SetPosition, 0),
     SD_BUS_METHOD("SetSize", "ii", "b", ReplyFalse, 0),
-    SD_BUS_METHOD("ScrollTo", "u", "b", ReplyFalse, 0),
-    SD_BUS_METHOD("ScrollToPoint", "uii", "b", ReplyFalse, 0),
+    SD_BUS_METHOD("ScrollTo", "u", "b", ScrollTo, 0),
+    SD_BUS_METHOD("ScrollToPoint", "uii", "b", ScrollToPoint, 0),
     SD_BUS_VTABLE_END,
 };
 
@@ -621,7 +737,7 @@ int SetCaretOffset(sd_bus_message *m, void *userdata, sd_bus_error *) {
         Widget w = Self(userdata)->widget;
         if (offset < 0 || offset > int(VokComboBoxGetLastPosition(w)))
             return InvalidArgs(m, "offset", offset);
-        VokComboBoxSetInsertionPosition(w, offset);
+        AsInput(w, [&] { VokComboBoxSetInsertionPosition(w, offset); });
         return sd_bus_reply_method_return(m, "b", 1);
     });
 }
@@ -692,12 +808,15 @@ int GetCharacterAtOffset(sd_bus_message *m, void *userdata, sd_bus_error *) {
     });
 }
 
-int GetAttributeValue(sd_bus_message *m, void *, sd_bus_error *) {
+int GetAttributeValue(sd_bus_message *m, void *userdata, sd_bus_error *) {
     return Handle(m, [&] {
         int offset = 0;
         const char *name = nullptr;
         if (int r = sd_bus_message_read(m, "is", &offset, &name); r < 0)
             return r;
+        TextValue t(Self(userdata));
+        if (offset < 0 || offset > t.count())
+            return InvalidArgs(m, "offset", offset);
         return sd_bus_reply_method_return(m, "s", "");
     });
 }
@@ -772,6 +891,8 @@ int GetCharacterExtents(sd_bus_message *m, void *userdata, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "iu", &offset, &type); r < 0)
             return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Node *o = Self(userdata);
         TextValue t(o);
         if (offset < 0 || offset >= t.count())
@@ -787,6 +908,8 @@ int GetRangeExtents(sd_bus_message *m, void *userdata, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "iiu", &start, &end, &type); r < 0)
             return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Node *o = Self(userdata);
         TextValue t(o);
         if (start < 0 || start > t.count())
@@ -808,6 +931,8 @@ int GetOffsetAtPoint(sd_bus_message *m, void *userdata, sd_bus_error *) {
         std::uint32_t type = 0;
         if (int r = sd_bus_message_read(m, "iiu", &x, &y, &type); r < 0)
             return r;
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
         Node *o = Self(userdata);
         ToScreen(o, type, &x, &y);
         Widget edit = VokComboBoxGetEditWidget(o->widget);
@@ -864,7 +989,7 @@ int SetSelection(sd_bus_message *m, void *userdata, sd_bus_error *) {
             return InvalidArgs(m, "start offset", start);
         if (end < start || end > last)
             return InvalidArgs(m, "end offset", end);
-        VokComboBoxSetSelection(w, start, end, Now(w));
+        AsInput(w, [&] { VokComboBoxSetSelection(w, start, end, Now(w)); });
         return sd_bus_reply_method_return(m, "b", 1);
     });
 }
@@ -883,7 +1008,7 @@ int AddSelection(sd_bus_message *m, void *userdata, sd_bus_error *) {
         XmTextPosition left = 0, right = 0;
         if (VokComboBoxGetSelectionPosition(w, &left, &right) && right > left)
             return sd_bus_reply_method_return(m, "b", 0); // one selection only
-        VokComboBoxSetSelection(w, start, end, Now(w));
+        AsInput(w, [&] { VokComboBoxSetSelection(w, start, end, Now(w)); });
         return sd_bus_reply_method_return(m, "b", 1);
     });
 }
@@ -897,13 +1022,26 @@ int RemoveSelection(sd_bus_message *m, void *userdata, sd_bus_error *) {
         XmTextPosition left = 0, right = 0;
         if (index != 0 || !VokComboBoxGetSelectionPosition(w, &left, &right) || right <= left)
             return InvalidArgs(m, "selection index", index);
-        VokComboBoxClearSelection(w, Now(w));
+        AsInput(w, [&] { VokComboBoxClearSelection(w, Now(w)); });
         return sd_bus_reply_method_return(m, "b", 1);
     });
 }
 
+// The text field's value has no attributes of its own: no ranges of them.
 int GetBoundedRanges(sd_bus_message *m, void *, sd_bus_error *) {
     return Handle(m, [&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::uint32_t type = 0, clip_x = 0, clip_y = 0;
+        if (int r = sd_bus_message_read(m, "iiiiuuu", &x, &y, &width, &height, &type, &clip_x,
+                                        &clip_y);
+            r < 0)
+            return r;
+        if (width < 0 || height < 0)
+            return InvalidArgs(m, "size", std::min(width, height));
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
+        if (clip_x >= kClipTypes || clip_y >= kClipTypes)
+            return InvalidArgs(m, "clipping type", std::max(clip_x, clip_y));
         sd_bus_message *reply = nullptr;
         int r = sd_bus_message_new_method_return(m, &reply);
         if (r >= 0)
@@ -924,10 +1062,33 @@ int ScrollSubstringTo(sd_bus_message *m, void *userdata, sd_bus_error *) {
         if (int r = sd_bus_message_read(m, "iiu", &start, &end, &type); r < 0)
             return r;
         Widget w = Self(userdata)->widget;
-        if (start < 0 || start > int(VokComboBoxGetLastPosition(w)))
+        int last = int(VokComboBoxGetLastPosition(w));
+        if (start < 0 || start > last)
             return InvalidArgs(m, "start offset", start);
-        VokComboBoxShowPosition(w, start);
+        if (end < start || end > last)
+            return InvalidArgs(m, "end offset", end);
+        if (type >= kScrollTypes)
+            return InvalidArgs(m, "scroll type", type);
+        AsInput(w, [&] { VokComboBoxShowPosition(w, start); });
         return sd_bus_reply_method_return(m, "b", 1);
+    });
+}
+
+// The text field scrolls its value, but not to a point of the screen.
+int ScrollSubstringToPoint(sd_bus_message *m, void *userdata, sd_bus_error *) {
+    return Handle(m, [&] {
+        int start = 0, end = 0, x = 0, y = 0;
+        std::uint32_t type = 0;
+        if (int r = sd_bus_message_read(m, "iiuii", &start, &end, &type, &x, &y); r < 0)
+            return r;
+        int last = int(VokComboBoxGetLastPosition(Self(userdata)->widget));
+        if (start < 0 || start > last)
+            return InvalidArgs(m, "start offset", start);
+        if (end < start || end > last)
+            return InvalidArgs(m, "end offset", end);
+        if (type >= kCoordTypes)
+            return InvalidArgs(m, "coordinate type", type);
+        return sd_bus_reply_method_return(m, "b", 0);
     });
 }
 
@@ -957,7 +1118,7 @@ const sd_bus_vtable kTextVtable[] = {
     SD_BUS_METHOD("GetAttributeRun", "ib", "a{ss}ii", GetAttributeRun, 0),
     SD_BUS_METHOD("GetDefaultAttributeSet", "", "a{ss}", GetDefaultAttributes, 0),
     SD_BUS_METHOD("ScrollSubstringTo", "iiu", "b", ScrollSubstringTo, 0),
-    SD_BUS_METHOD("ScrollSubstringToPoint", "iiuii", "b", ReplyFalse, 0),
+    SD_BUS_METHOD("ScrollSubstringToPoint", "iiuii", "b", ScrollSubstringToPoint, 0),
     SD_BUS_VTABLE_END,
 };
 
@@ -1011,9 +1172,12 @@ int SelectChild(sd_bus_message *m, void *userdata, sd_bus_error *) {
         Widget combo = o->widget;
         if (index < 0 || index >= ItemCount(ListOf(ForWidget(combo))))
             return InvalidArgs(m, "child index", index);
+        // An insensitive box is read, not driven, as the user would find it.
+        if (!XtIsSensitive(combo))
+            return sd_bus_reply_method_return(m, "b", 0);
         // The reply first: the selection calls the application's callbacks.
         int r = sd_bus_reply_method_return(m, "b", 1);
-        VokComboBoxSelectPos(combo, index + 1, True);
+        AsInput(combo, [&] { VokComboBoxSelectPos(combo, index + 1, True); });
         return r;
     });
 }
@@ -1036,7 +1200,7 @@ int ClearSelection(sd_bus_message *m, void *userdata, sd_bus_error *) {
         bool any = SelectedCount(VokComboBoxGetListWidget(combo)) > 0;
         int r = sd_bus_reply_method_return(m, "b", int(any));
         if (any)
-            VokComboBoxClearItemSelection(combo);
+            AsInput(combo, [&] { VokComboBoxClearItemSelection(combo); });
         return r;
     });
 }
@@ -1051,8 +1215,9 @@ int DeselectChild(sd_bus_message *m, void *userdata, sd_bus_error *) {
             return InvalidArgs(m, "child index", index);
         bool selected = XmListPosSelected(ListWidget(o), index + 1);
         int r = sd_bus_reply_method_return(m, "b", int(selected));
+        Widget combo = o->widget;
         if (selected)
-            VokComboBoxClearItemSelection(o->widget);
+            AsInput(combo, [&] { VokComboBoxClearItemSelection(combo); });
         return r;
     });
 }
@@ -1066,7 +1231,8 @@ int DeselectSelectedChild(sd_bus_message *m, void *userdata, sd_bus_error *) {
         if (index < 0 || index >= SelectedCount(ListWidget(o)))
             return InvalidArgs(m, "selected child index", index);
         int r = sd_bus_reply_method_return(m, "b", 1);
-        VokComboBoxClearItemSelection(o->widget);
+        Widget combo = o->widget;
+        AsInput(combo, [&] { VokComboBoxClearItemSelection(combo); });
         return r;
     });
 }
@@ -1138,10 +1304,13 @@ void PressProc(XtPointer client, XtIntervalId *) {
         if (!o || o->kind != Kind::ComboBox || !o->widget)
             return 0;
         // (VokComboBoxHideList pops the list up, VokComboBoxShowList down.)
-        if (ListShown(o->widget))
-            VokComboBoxShowList(o->widget);
-        else
-            VokComboBoxHideList(o->widget);
+        Widget combo = o->widget;
+        AsInput(combo, [&] {
+            if (ListShown(combo))
+                VokComboBoxShowList(combo);
+            else
+                VokComboBoxHideList(combo);
+        });
         return 0;
     });
 }
@@ -1152,6 +1321,8 @@ int DoAction(sd_bus_message *m, void *userdata, sd_bus_error *) {
         int index = 0;
         if (!ActionIndex(m, o, &index))
             return InvalidArgs(m, "action index", index);
+        if (!XtIsSensitive(o->widget))
+            return sd_bus_reply_method_return(m, "b", 0);
         // Done from the event loop once the reply is out, as a click would
         // be: the list's popping calls the application's callbacks.
         Soon(PressProc, reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(o->id)));

@@ -167,6 +167,10 @@ void WatchKeys(Display *dpy) {
     dispatchers.push_back(d);
 }
 
+void ForgetKeys(Display *dpy) {
+    std::erase_if(dispatchers, [&](const Dispatchers &d) { return d.display == dpy; });
+}
+
 void SetKeystrokeListeners(int count) {
     listeners = count;
     if (count == 0)

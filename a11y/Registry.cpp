@@ -36,7 +36,7 @@ struct Connection {
     std::vector<KeyListener> key_listeners;
     bool embedded = false;
     bool embedding = false;      // an Embed call awaits its reply
-    XtIntervalId again = 0;      // registration once the lost registry is back
+    TimerId again = 0;           // registration once the lost registry is back
 };
 
 Connection *&C() {
@@ -272,8 +272,8 @@ int NameOwnerChanged(sd_bus_message *m, void *, sd_bus_error *) {
             // A registry started by our own Embed answers that Embed.
             if (back && !c->embedding && !c->embedded)
                 Register();
-            else if (!back && !c->again && !Contexts().empty())
-                c->again = XtAppAddTimeOut(Contexts().front(), 500, RegisterAgain, nullptr);
+            else if (!back && !c->again)
+                c->again = Later(500, RegisterAgain, nullptr);
             return 0;
         }
         if (old_owner && *old_owner && (!new_owner || !*new_owner))
@@ -287,8 +287,7 @@ void Closed(Pump *) {
     if (!c)
         return;
     C() = nullptr;
-    if (c->again)
-        XtRemoveTimeOut(c->again);
+    Cancel(c->again);
     for (sd_bus_slot *slot : c->slots)
         sd_bus_slot_unref(slot);
     SetKeystrokeListeners(0);
@@ -376,8 +375,7 @@ void Disconnect() {
         sd_bus_message_unref(m);
     }
     C() = nullptr;
-    if (c->again)
-        XtRemoveTimeOut(c->again);
+    Cancel(c->again);
     for (sd_bus_slot *slot : c->slots)
         sd_bus_slot_unref(slot);
     delete c->pump;
@@ -404,17 +402,32 @@ const std::string &DesktopPath() {
 bool AnyListener() { return C() && !C()->listeners.empty(); }
 bool KeyListeners() { return C() && !C()->key_listeners.empty(); }
 
+// Whether raw ("StateChanged", "state-changed") folds to folded
+// ("statechanged"), without a string made for it: asked at every event.
+bool FoldsTo(std::string_view raw, std::string_view folded) {
+    std::size_t j = 0;
+    for (char c : raw) {
+        if (c == '-')
+            continue;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (j >= folded.size() || folded[j] != c)
+            return false;
+        ++j;
+    }
+    return j == folded.size();
+}
+
 bool Listening(std::string_view category, std::string_view member, std::string_view detail) {
     Connection *c = C();
     if (!c || c->listeners.empty())
         return false;
-    std::string cat = Fold(category), mem = Fold(member), det = Fold(detail);
     for (const Listener &l : c->listeners) {
-        if (!l.category.empty() && l.category != cat)
+        if (!l.category.empty() && !FoldsTo(category, l.category))
             continue;
-        if (!l.member.empty() && l.member != mem)
+        if (!l.member.empty() && !FoldsTo(member, l.member))
             continue;
-        if (!l.detail.empty() && l.detail != det)
+        if (!l.detail.empty() && !FoldsTo(detail, l.detail))
             continue;
         return true;
     }

@@ -58,6 +58,7 @@ Node *Make(Kind kind, Widget w) {
     o->id = t.next_id++;
     o->kind = kind;
     o->widget = w;
+    o->display = XtDisplayOfObject(w);
     o->path = std::string(kObjectPrefix) + "/" + Decimal(o->id);
     Node *raw = o.get();
     t.objects.emplace(raw->id, std::move(o));
@@ -112,9 +113,6 @@ std::string StringResource(Widget w, const char *name) {
     return s ? LocaleToUtf8(s) : std::string();
 }
 
-bool IsLabel(Widget w) {
-    return XtIsSubclass(w, xmLabelWidgetClass) || XtIsSubclass(w, xmLabelGadgetClass);
-}
 
 // Realized, and every window up to the root mapped.
 bool Viewable(Widget w) {
@@ -251,6 +249,10 @@ void AddShell(std::vector<Widget> &shells, Widget w) {
 
 } // namespace
 
+bool IsLabel(Widget w) {
+    return w && (XtIsSubclass(w, xmLabelWidgetClass) || XtIsSubclass(w, xmLabelGadgetClass));
+}
+
 bool IsComboBox(Widget w) { return w && XtIsSubclass(w, vokComboBoxWidgetClass); }
 bool IsCanvus(Widget w) { return w && XtIsSubclass(w, canvusWidgetClass); }
 
@@ -315,6 +317,8 @@ Node *ForWidget(Widget w) {
         return nullptr;
     Node *o = Make(kind, w);
     t.widgets.emplace(w, o);
+    if (kind == Kind::Label)
+        o->name = Name(o);
     XtAddCallback(w, XtNdestroyCallback, DestroyCallback,
                   reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(o->id)));
     if (kind == Kind::ComboBox) {
@@ -408,6 +412,29 @@ void Forget(Widget w) {
         t.combos.erase(combo);
     }
     Remove(o);
+}
+
+Node *Existing(Widget w) {
+    TreeData &t = T();
+    auto it = t.widgets.find(w);
+    return it == t.widgets.end() ? nullptr : it->second;
+}
+
+void ForgetDisplay(Display *dpy) {
+    TreeData &t = T();
+    std::vector<Widget> gone;
+    for (auto &[w, o] : t.widgets)
+        if (o->display == dpy)
+            gone.push_back(w);
+    for (Widget w : gone)
+        Forget(w);
+}
+
+std::vector<ComboState *> ComboStates() {
+    std::vector<ComboState *> all;
+    for (auto &[w, state] : T().combos)
+        all.push_back(state.get());
+    return all;
 }
 
 Widget ShellOf(Widget w) {

@@ -160,8 +160,11 @@ bool UseWindowManager(bool wanted) {
         if (!g_twm->running())
             return false;
     }
+    std::string geometry = "+";
+    geometry += std::to_string(g.window_x);
+    geometry += "+50";
     g.shell = XtVaAppCreateShell("bench", "VokBench", applicationShellWidgetClass, g.dpy,
-                                 XtNgeometry, "+50+50", XmNwidth, 400, XmNheight, 300,
+                                 XtNgeometry, geometry.c_str(), XmNwidth, 400, XmNheight, 300,
                                  nullptr);
     g.board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, g.shell,
                                       XmNresizePolicy, XmRESIZE_NONE, nullptr);
@@ -195,6 +198,7 @@ const char *KindName(Kind kind) {
     case Kind::Vok: return "vok";
     case Kind::Motif: return "motif";
     case Kind::Floor: return "floor";
+    case Kind::A11y: return "a11y";
     }
     return "?";
 }
@@ -240,6 +244,8 @@ Box MakeBox(Kind kind, Widget parent, bool editable) {
         XtManageChild(box.list);
         break;
     }
+    case Kind::A11y:
+        return Box{};
     }
     if (!box.top || !box.text || !box.list) {
         if (box.top)
@@ -416,6 +422,8 @@ void ActivateArrow(const Box &box, bool up) {
             XtPopup(box.popup, XtGrabNone);
         else
             XtPopdown(box.popup);
+        break;
+    case Kind::A11y:
         break;
     }
 }

@@ -7,6 +7,9 @@
 //           XmCreateDropDownList when read-only
 //   floor   the raw parts: a bare XmTextField beside an override shell that
 //           holds a scrolled XmList, realized as the combo boxes realize theirs
+//   a11y    this library's combo box as vok, in a second process that has the
+//           accessibility bridge on, with a listener on the accessibility bus
+//           (a11y_bench.cpp); the benchmark process itself never loads it
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -25,6 +28,7 @@ struct Globals {
     Widget shell = nullptr; // the application window
     Widget board = nullptr; // an XmBulletinBoard filling it
     Widget sink = nullptr;  // a push button that takes the focus away from a box
+    int window_x = 50;      // where the application window is placed
 };
 extern Globals g;
 
@@ -45,7 +49,7 @@ bool UseWindowManager(bool wanted);
 // Gives the application window the keyboard focus, with the pointer in it.
 void FocusWindow();
 
-enum class Kind { Vok, Motif, Floor };
+enum class Kind { Vok, Motif, Floor, A11y };
 const char *KindName(Kind kind);
 
 // One box under measurement.
@@ -57,7 +61,8 @@ struct Box {
     Widget popup = nullptr; // the shell the list is in (the floor's own shell)
 };
 
-// Creates a managed box in parent; top is null when creation failed.  In
+// Creates a managed box in parent; top is null when creation failed (an
+// a11y box is made as a vok box, in the process that has the bridge).  In
 // the application window each kind has a place of its own, so that the
 // boxes of one workload can be clicked side by side.
 Box MakeBox(Kind kind, Widget parent, bool editable);

@@ -243,16 +243,29 @@ Sample PieceTimes::Result() const {
 
 void AddWorkload(Workload workload) { Workloads().push_back(std::move(workload)); }
 
+std::string WorkloadId(const Workload &w) { return w.arg.empty() ? w.name : w.name + "/" + w.arg; }
+
+const Workload *FindWorkload(const std::string &id) {
+    for (const Workload &w : Workloads())
+        if (WorkloadId(w) == id)
+            return &w;
+    return nullptr;
+}
+
 bool Quick() { return g_quick; }
+void SetQuick(bool quick) { g_quick = quick; }
 
 int RunWorkloads(const RunOptions &options) {
     g_quick = options.quick;
     std::regex filter(options.filter.empty() ? std::string(".") : options.filter);
     std::vector<const Workload *> chosen;
     for (const Workload &w : Workloads()) {
-        const std::string id = w.arg.empty() ? w.name : w.name + "/" + w.arg;
+        const std::string id = WorkloadId(w);
         using Group = RunOptions::Group;
-        if (options.group != Group::All && w.apart != (options.group == Group::Apart))
+        if (w.a11y != (options.group == Group::A11y))
+            continue;
+        if ((options.group == Group::Shared || options.group == Group::Apart) &&
+            w.apart != (options.group == Group::Apart))
             continue;
         if (std::regex_search(id, filter))
             chosen.push_back(&w);

@@ -68,11 +68,19 @@ struct Workload {
     // drawing and never empties), which would slow the drawing of every
     // workload after it.
     bool apart = false;
+    // A workload of the accessibility bridge (a11y_bench.cpp): run only in a
+    // process of its own on an accessibility bus (RunOptions::Group::A11y).
+    bool a11y = false;
 };
 void AddWorkload(Workload workload);
+// "Name/arg", or "Name" without an argument.
+std::string WorkloadId(const Workload &workload);
+// The workload of that id, or null.
+const Workload *FindWorkload(const std::string &id);
 
 // True in a --quick run: workloads may measure less per round.
 bool Quick();
+void SetQuick(bool quick);
 
 // A stopwatch for the timed parts of a measurement.
 class Stopwatch {
@@ -114,9 +122,10 @@ struct RunOptions {
     std::string filter; // a regular expression searched in "name/arg"
     std::string out;    // the JSON results; empty: none
     bool list = false;  // only list the workloads
-    // Which workloads this process runs: all, those that share a process, or
-    // those that want one of their own (Workload::apart).
-    enum class Group { All, Shared, Apart } group = Group::All;
+    // Which workloads this process runs: all but the bridge's, those that
+    // share a process, those that want one of their own (Workload::apart),
+    // or the bridge's (Workload::a11y), which want an accessibility bus.
+    enum class Group { All, Shared, Apart, A11y } group = Group::All;
 };
 // Runs every workload that the filter selects; the exit status.
 int RunWorkloads(const RunOptions &options);

@@ -172,6 +172,7 @@ public:
                     case Kind::Vok: VokComboBoxAddItem(box.top, s, 0); break;
                     case Kind::Motif: XmComboBoxAddItem(box.top, s, 0, False); break;
                     case Kind::Floor: XmListAddItem(box.list, s, 0); break;
+                    case Kind::A11y: break;
                     }
                 }
             }

@@ -7,7 +7,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target vok_bench
 //   build-release/bench/vok_bench [--rounds N] [--quick] [--filter REGEX]
-//                                 [--group all|shared|apart]
+//                                 [--group all|shared|apart|a11y]
 //                                 [--out RESULTS.json] [--list]
 //
 //   --rounds N      rounds per workload (default 25; the soak has 20 of its own)
@@ -16,15 +16,22 @@
 //   --quick         a smoke run: 3 rounds (unless --rounds) in one pass, less
 //                   work in each
 //   --filter REGEX  only the workloads whose "Name/arg" it matches
-//   --group G       all workloads (default), only those that share a process,
-//                   or only those that want one of their own (the soak);
-//                   scripts/bench runs the two groups one after the other
+//   --group G       all workloads but the bridge's (default), only those that
+//                   share a process, only those that want one of their own
+//                   (the soak), or only the accessibility bridge's
+//                   (a11y_bench.cpp), which want the accessibility bus and a
+//                   listener of scripts/lib/bench_a11y.sh; scripts/bench runs
+//                   the last three one after the other
+//   --serve         (the bridge's workloads start the program so, for their
+//                   second process: see a11y_bench.cpp)
 //   --out FILE      the rounds as JSON, for scripts/lib/bench_table.py
 //   --list          list the workloads and their kinds, run nothing
 //
 // It starts a private Xvfb of its own (Xvfb, and twm for the drop-down
 // workloads under a window manager, must be on PATH); with
-// VOK_BENCH_DISPLAY=:N it runs on that server instead.
+// VOK_BENCH_DISPLAY=:N it runs on that server instead.  It never loads the
+// accessibility bridge (it sets VOK_ACCESSIBILITY=0 for itself): only the
+// second process of the bridge's workloads does.
 #include "Runner.h"
 #include "Xvfb.h"
 
@@ -41,6 +48,9 @@ void RegisterComboBoxWorkloads();
 void RegisterDropDownWorkloads();
 void RegisterSoakWorkloads();
 void RegisterTypeAheadWorkloads();
+void RegisterA11yWorkloads();
+int Serve();
+void EndServer();
 } // namespace vokbench
 
 namespace {
@@ -57,6 +67,7 @@ int main(int argc, char **argv) {
     using vokbench::g;
     vokbench::RunOptions options;
     bool rounds_given = false;
+    bool serve = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -86,10 +97,16 @@ int main(int argc, char **argv) {
                 options.group = Group::Shared;
             } else if (group == "apart") {
                 options.group = Group::Apart;
+            } else if (group == "a11y") {
+                options.group = Group::A11y;
             } else {
-                std::fprintf(stderr, "vok_bench: --group wants all, shared or apart\n");
+                std::fprintf(stderr, "vok_bench: --group wants all, shared, apart or a11y\n");
                 return 2;
             }
+        } else if (arg == "--serve") {
+            serve = true;
+        } else if (arg == "--full") {
+            options.quick = false;
         } else if (arg == "--list") {
             options.list = true;
         } else {
@@ -107,8 +124,11 @@ int main(int argc, char **argv) {
     vokbench::RegisterTypeAheadWorkloads();
     vokbench::RegisterDropDownWorkloads();
     vokbench::RegisterSoakWorkloads();
+    vokbench::RegisterA11yWorkloads(); // after the workloads they measure
     if (options.list)
         return vokbench::RunWorkloads(options);
+    if (!serve)
+        setenv("VOK_ACCESSIBILITY", "0", 1); // before the first realize
 
     std::unique_ptr<voktest::PrivateXvfb> server;
     const char *own = std::getenv("VOK_BENCH_DISPLAY");
@@ -135,12 +155,21 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "vok_bench: cannot open display %s\n", g.display_name.c_str());
         return 2;
     }
+    if (serve)
+        g.window_x = 500; // beside the first process's window
     if (!vokbench::UseWindowManager(false)) {
         std::fprintf(stderr, "vok_bench: the application window did not appear\n");
         return 2;
     }
 
-    const int status = vokbench::RunWorkloads(options);
+    int status;
+    if (serve) {
+        vokbench::SetQuick(options.quick);
+        status = vokbench::Serve();
+    } else {
+        status = vokbench::RunWorkloads(options);
+        vokbench::EndServer(); // the bridge's second process, while the server lives
+    }
 
     XtDestroyWidget(g.shell);
     XtCloseDisplay(g.dpy);

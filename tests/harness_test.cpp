@@ -1,12 +1,17 @@
 // The test support itself: idle detection runs work procedures and timers,
 // real keys reach a focused text field, warnings and callbacks are recorded,
-// and the window manager helper really reparents top-level windows.
+// the window manager helper really reparents top-level windows, and the
+// accessibility bridge stays out of the suite's programs.
 
 #include "VokTest.h"
+
+#include <Vok/ComboBox.h>
 
 #include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <X11/keysym.h>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -78,6 +83,22 @@ TEST_F(Harness, WindowManagerReparentsTheShell) {
     if (children)
         XFree(children);
     EXPECT_NE(parent, root) << "twm puts a frame around the top-level window";
+}
+
+// The suite's programs run the same on any desktop: a session bus in the
+// environment (ctest gives this program one that names no bus) would
+// otherwise have libVok load the bridge beside it at the first realize.
+TEST_F(Harness, TheAccessibilityBridgeIsNotLoaded) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+        << "run by ctest, which names a session bus for this program";
+    Widget combo = VokCreateComboBox(board, const_cast<char *>("combo"), nullptr, 0);
+    XtManageChild(combo);
+    ShowShell();
+    ASSERT_TRUE(XtIsRealized(combo));
+    void *bridge = dlopen("libVokA11y.so.1", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(bridge, nullptr) << "the bridge was loaded";
+    if (bridge)
+        dlclose(bridge);
 }
 
 } // namespace

@@ -26,6 +26,15 @@ import platform
 import sys
 
 KINDS = ("vok", "motif", "floor")
+# The accessibility bridge's workloads (bench/a11y_bench.cpp): vok without the
+# bridge beside a11y, the same box with the bridge on and a listener.
+# (name, arg, what it is, its target's words or None)
+BRIDGE = (("A11yKeystroke", "10000", "keystroke to idle (Keystroke/10000: the text and the caret)",
+           "keystroke to idle"),
+          ("A11yKeystrokeSelect", "10000",
+           "selecting keystroke (KeystrokeSelect/10000: the selection too)", None),
+          ("A11yPopupClick", "", "popup (click) to MapNotify (PopupClick: the list expanded)",
+           "popup (click) to MapNotify"))
 
 
 def quantile(values, q):
@@ -238,7 +247,8 @@ def main():
                f"(Release build, real time, {rounds} interleaved rounds"
                f"{' (a quick run)' if context.get('quick') else ''}, "
                f"{context.get('seconds', 0) / 60:.1f} minutes; one process on one private X "
-               "server, the soak in a process of its own after it).\n")
+               "server, the soak in a process of its own after it, the accessibility bridge's "
+               "workloads last, in a session bus of their own).\n")
     out.append("*vok* is this library's combo box, *motif* Motif 2.3's XmComboBox "
                "(XmCreateDropDownComboBox; XmCreateDropDownList when read-only), *floor* the "
                "raw parts doing the least the work asks for: a bare XmTextField and an "
@@ -266,9 +276,9 @@ def main():
     out.append("| target | measured (middle half) | Δ | met | Motif's combo box there |")
     out.append("|---|---|---|---|---|")
 
-    def target(text, name, arg, ref, limit, key="us", motif=False, delta=True):
-        r = t.ratio(name, arg, "vok", ref, key)
-        d = t.diff(name, arg, "vok", ref, key) if delta else Spread([])
+    def target(text, name, arg, ref, limit, key="us", motif=False, delta=True, kind="vok"):
+        r = t.ratio(name, arg, kind, ref, key)
+        d = t.diff(name, arg, kind, ref, key) if delta else Spread([])
         second = "–"
         if motif:
             second = fmt_spread(t.ratio(name, arg, "motif", ref, key)) + f" × {ref}"
@@ -313,6 +323,10 @@ def main():
            "PopupClick", "", "motif", 0.7)
     target("popup (click) to MapNotify ≤ 0.7 × motif, under twm", "PopupClick", "twm", "motif",
            0.7)
+    for name, arg, _, words in BRIDGE:
+        if words:
+            target(f"{words}, the accessibility bridge on with a listener ≤ 1.3 × without a "
+                   "bridge", name, arg, "vok", 1.3, kind="a11y")
     # Heap in use is counted to the byte; resident memory only to the page,
     # so a chunk's resident growth is a whole number of pages, and a
     # difference of one page between two chunks is below what it can tell.
@@ -342,6 +356,32 @@ def main():
         out.append(f"| {text} | {fmt_time(t.median(name, '100000', 'vok'))} | "
                    f"{fmt_time(t.median(name, '100000', 'motif'))} | {fmt_spread(r)} | "
                    f"{fmt_diff(d.median) if d else '–'} |")
+    out.append("")
+
+    # The accessibility bridge.
+    out.append("## The accessibility bridge\n")
+    out.append("The same Vok combo box without the bridge (*vok*: the benchmark process, which "
+               "never loads it) and with the bridge on and a screen reader's listener on the "
+               "accessibility bus (*a11y*: a second process of the benchmark, on the same X "
+               "server, asked for its measurements in turn with the first's, round by round). "
+               "The listener is Debian's pyatspi, the library Orca reads through, registered "
+               "for every object, focus and window event; it counts what it hears and asks "
+               "nothing back. Without a bridge every other workload runs: the benchmark "
+               "process sets VOK_ACCESSIBILITY=0 for itself.\n")
+    out.append("| workload | vok, no bridge | a11y, the bridge and a listener | a11y / vok "
+               "(middle half) | Δ | events heard |")
+    out.append("|---|---|---|---|---|---|")
+    for name, arg, text, _ in BRIDGE:
+        r, d = t.ratio(name, arg, "a11y", "vok"), t.diff(name, arg, "a11y", "vok")
+        heard = t.extra(name, arg, "a11y", "events_heard")
+        w = rows.get((name, arg))
+        if w is not None and w.get("error"):
+            out.append(f"| {text} | error: {w['error']} | | | | |")
+            continue
+        out.append(f"| {text} | {fmt_time(t.median(name, arg, 'vok'))} | "
+                   f"{fmt_time(t.median(name, arg, 'a11y'))} | {fmt_spread(r)} | "
+                   f"{fmt_diff(d.median) if d else '–'} | "
+                   f"{'–' if heard is None else int(heard)} |")
     out.append("")
 
     # Soak.
@@ -387,6 +427,8 @@ def main():
     out.append("|---|---|---|---|---|---|---|---|---|")
     for w in workloads:
         name, arg = w["name"], w["arg"]
+        if any(name == b[0] for b in BRIDGE):
+            continue  # in their own table above
         if w.get("error"):
             out.append(f"| {name} | {arg} | error: {w['error']} | | | | | | |")
             continue

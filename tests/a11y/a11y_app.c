@@ -16,6 +16,11 @@
  *   sensitive NAME 0|1      XtSetSensitive
  *   text NAME TEXT          VokComboBoxSetString
  *   recreate NAME           a new combo box of that name in the first window
+ *   destroyonchange NAME    the combo box destroys itself in its next
+ *                           value-changed callback
+ *   endsecond               the second window's display goes without its
+ *                           widgets being destroyed: XtDestroyApplicationContext
+ *                           of its own context, else XtCloseDisplay
  *   window NAME             prints "window NAME 0x..." (its X window)
  *   listwindow NAME         the same for the combo box's XmList
  *   ping                    prints "pong" (everything before it is done)
@@ -23,7 +28,10 @@
  *
  * Options: --init (call VokA11yInitialize itself), --items N (a combo box
  * "big" of N items), --second (a second top-level window "Second window"),
- * --second-context (that window in an application context of its own).
+ * --second-display (that window on a second connection to the display, in
+ * the same context), --second-context (on a second connection in an
+ * application context of its own), --second-first (that context made,
+ * realized and given to the bridge before the first).
  */
 #include <Vok/Canvus.h>
 #include <Vok/ComboBox.h>
@@ -40,6 +48,7 @@
 
 static Widget board;
 static XtAppContext second_app;
+static Display *first_dpy, *second_dpy;
 
 static void Print(const char *format, const char *name, const char *text, int number) {
     printf(format, name, text, number);
@@ -165,6 +174,22 @@ static void Build(Widget shell, int big) {
     }
 }
 
+static void DestroyOnChange(Widget w, XtPointer client, XtPointer call) {
+    (void)client, (void)call;
+    Print("destroyed %s%s %d", XtName(w), "", 0);
+    XtDestroyWidget(w);
+}
+
+static void EndSecond(void) {
+    if (second_app) {
+        XtDestroyApplicationContext(second_app);
+        second_app = NULL;
+    } else if (second_dpy && second_dpy != first_dpy) {
+        XtCloseDisplay(second_dpy);
+    }
+    second_dpy = NULL;
+}
+
 static Widget Find(const char *name) {
     return board ? XtNameToWidget(board, name) : NULL;
 }
@@ -184,6 +209,8 @@ static void Command(char *line) {
         fflush(stdout);
     } else if (strcmp(verb, "quit") == 0) {
         exit(0);
+    } else if (strcmp(verb, "endsecond") == 0) {
+        EndSecond();
     } else if (strcmp(verb, "recreate") == 0) {
         if (strcmp(name, "size") == 0)
             XtRealizeWidget(MakeSize(board));
@@ -196,6 +223,8 @@ static void Command(char *line) {
         fflush(stdout);
     } else if (strcmp(verb, "destroy") == 0) {
         XtDestroyWidget(w);
+    } else if (strcmp(verb, "destroyonchange") == 0) {
+        XtAddCallback(w, XmNvalueChangedCallback, DestroyOnChange, NULL);
     } else if (strcmp(verb, "add") == 0) {
         int skip = 0;
         sscanf(rest, "%d %n", &number, &skip);
@@ -240,13 +269,47 @@ static void Input(XtPointer client, int *fd, XtInputId *id) {
     memmove(buffer, start, used + 1);
 }
 
-/* The second context's events, served between the first's. */
+/* The second context's events, served between the first's, while it is. */
 static void ServeSecond(XtPointer client, XtIntervalId *id) {
     XtAppContext app = (XtAppContext)client;
     (void)id;
+    if (!second_app)
+        return;
     while (XtAppPending(second_app))
         XtAppProcessEvent(second_app, XtIMAll);
     XtAppAddTimeOut(app, 20, ServeSecond, app);
+}
+
+/* The second window, on the first display or a connection of its own, in
+ * the first context or one of its own. */
+static void MakeSecond(XtAppContext app, int own_display, int own_context, int init) {
+    XtAppContext context = app;
+    second_dpy = first_dpy;
+    if (own_context)
+        second_app = context = XtCreateApplicationContext();
+    if (own_display || own_context) {
+        int no_argc = 0;
+        second_dpy = XtOpenDisplay(context, NULL, "a11y-app", "VokA11yApp", NULL, 0, &no_argc,
+                                   NULL);
+        if (!second_dpy) {
+            fprintf(stderr, "cannot open the display again\n");
+            exit(1);
+        }
+    }
+    if (own_context) {
+        XtAppAddTimeOut(app, 20, ServeSecond, app);
+        if (init)
+            VokA11yInitialize(context);
+    }
+    Widget shell2 = XtVaAppCreateShell("second", "VokA11yApp", topLevelShellWidgetClass,
+                                       second_dpy, XtNtitle, "Second window", NULL);
+    Widget column = XtVaCreateManagedWidget("column", xmRowColumnWidgetClass, shell2, NULL);
+    Arg args[2];
+    Cardinal n = 0;
+    XtSetArg(args[n], "accessibleName", "Other"), ++n;
+    Widget other = Combo(column, "other", args, n);
+    Fill(other, fruits, 3);
+    XtRealizeWidget(shell2);
 }
 
 int main(int argc, char **argv) {
@@ -258,7 +321,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "cannot open the display\n");
         return 1;
     }
-    int init = 0, big = 0, second = 0, second_context = 0;
+    first_dpy = dpy;
+    int init = 0, big = 0, second = 0, own_display = 0, own_context = 0, second_first = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--init") == 0)
             init = 1;
@@ -266,38 +330,23 @@ int main(int argc, char **argv) {
             big = atoi(argv[++i]);
         else if (strcmp(argv[i], "--second") == 0)
             second = 1;
+        else if (strcmp(argv[i], "--second-display") == 0)
+            second = own_display = 1;
         else if (strcmp(argv[i], "--second-context") == 0)
-            second = second_context = 1;
+            second = own_context = 1;
+        else if (strcmp(argv[i], "--second-first") == 0)
+            second = own_context = second_first = 1;
     }
+    if (second_first)
+        MakeSecond(app, own_display, own_context, init);
     Widget shell = XtVaAppCreateShell("a11y-app", "VokA11yApp", applicationShellWidgetClass,
                                       dpy, XtNtitle, "Vok accessibility test", NULL);
     if (init)
         VokA11yInitialize(app);
     Build(shell, big);
     XtRealizeWidget(shell);
-
-    if (second) {
-        XtAppContext context = app;
-        Display *second_dpy = dpy;
-        if (second_context) {
-            second_app = context = XtCreateApplicationContext();
-            int no_argc = 0;
-            second_dpy = XtOpenDisplay(context, NULL, "a11y-app", "VokA11yApp", NULL, 0,
-                                       &no_argc, NULL);
-            XtAppAddTimeOut(app, 20, ServeSecond, app);
-            if (init)
-                VokA11yInitialize(context);
-        }
-        Widget shell2 = XtVaAppCreateShell("second", "VokA11yApp", topLevelShellWidgetClass,
-                                           second_dpy, XtNtitle, "Second window", NULL);
-        Widget column = XtVaCreateManagedWidget("column", xmRowColumnWidgetClass, shell2, NULL);
-        Arg args[2];
-        Cardinal n = 0;
-        XtSetArg(args[n], "accessibleName", "Other"), ++n;
-        Widget other = Combo(column, "other", args, n);
-        Fill(other, fruits, 3);
-        XtRealizeWidget(shell2);
-    }
+    if (second && !second_first)
+        MakeSecond(app, own_display, own_context, init);
 
     XtAppAddInput(app, 0, (XtPointer)XtInputReadMask, Input, NULL);
     printf("ready 0x%lx\n", (unsigned long)XtWindow(shell));

@@ -5,11 +5,13 @@ listens for it."""
 
 import os
 import re
+import select
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11ysession import Session, application, check, run  # noqa: E402
+from a11ysession import WAIT, Session, application, check, run  # noqa: E402
 
 EVENTS = ["object:state-changed", "focus:", "window:activate", "window:deactivate",
           "object:text-changed", "object:text-caret-moved", "object:selection-changed",
@@ -32,6 +34,8 @@ class Recorder:
         self.log = []
         self.events = events
         pyatspi.Registry.registerEventListener(self.heard, *events)
+        # The program knows of the listener before anything happens.
+        session.barrier()
 
     def heard(self, event):
         any_data = event.any_data
@@ -78,7 +82,6 @@ def test_events(app_path):
         app = application(s)
         frame = app.getChildAtIndex(0)
         r = Recorder(s)
-        s.pump(0.3)
 
         # The focus comes to the window: the frame is active before its
         # first combo box reports the focus.
@@ -121,6 +124,20 @@ def test_events(app_path):
         log = r.wait(has(("object:text-changed:insert", "fruit", 0, 1, "k"),
                          ("object:text-caret-moved", "fruit", 1)), "typing in fruit")
 
+        # Changes of texts of several bytes a character: offsets and
+        # lengths in characters, the texts whole.
+        s.send("text fruit Gr\u00fcn\u20ac")
+        r.wait(has(("object:text-changed:insert", "fruit", 0, 5, "Gr\u00fcn\u20ac")),
+               "the new text")
+        s.send("text fruit Gr\u00f6n\u20ac")
+        log = r.wait(has(("object:text-changed:insert", "fruit", 2, 1, "\u00f6")),
+                     "a character of two bytes replaced")
+        ordered(log, ("object:text-changed:delete", "fruit", 2, 1, "\u00fc"),
+                ("object:text-changed:insert", "fruit", 2, 1, "\u00f6"))
+        s.send("text fruit Gr\u00f6n\u20ac\u20ac")
+        r.wait(has(("object:text-changed:insert", "fruit", 5, 1, "\u20ac")),
+               "a character of three bytes after one the same")
+
         # The program's own changes.
         s.send("add size 0 Huge")
         log = r.wait(has(("object:children-changed:add", "size.list", 4)), "no children-changed add")
@@ -129,6 +146,18 @@ def test_events(app_path):
         s.send("delete size 1")
         r.wait(has(("object:children-changed:remove", "size.list", 0)), "no children-changed remove")
         check(s.printed("no .*") == [], "commands refused")
+        # The label tied to fruit changes: fruit's name with it, and the
+        # label's own (known to the client).
+        check([c.name for c in frame if c.accessibleId == "fruitCaption"] == ["Fruit"],
+              "the label's name before")
+        s.send("label fruitCaption Fruit or nut")
+        log = r.wait(has(("object:property-change:accessible-name", "fruit"),
+                         ("object:property-change:accessible-name", "fruitCaption")),
+                     "no name change through the tied label")
+        check(log[index(log, ("object:property-change:accessible-name", "fruit"))][4] ==
+              "Fruit or nut", "fruit's name through its label %r" % log)
+        check([c.name for c in frame if c.accessibleId == "fruit"] == ["Fruit or nut"],
+              "fruit's name read after the label changed")
         s.send("name fruit Fruits")
         log = r.wait(has(("object:property-change:accessible-name", "fruit")), "no name change")
         check(log[index(log, ("object:property-change:accessible-name", "fruit"))][4] == "Fruits",
@@ -147,12 +176,31 @@ def test_events(app_path):
         s.close()
 
 
-def monitor(session):
+class Monitor:
     """dbus-monitor on the accessibility bus: what the program sends."""
-    proc = subprocess.Popen(["dbus-monitor", "--address", session.bus_address()],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    session.children.append(proc)
-    return proc
+
+    def __init__(self, session):
+        self.session = session
+        self.proc = subprocess.Popen(["dbus-monitor", "--address", session.bus_address()],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        session.children.append(self.proc)
+        self.text = b""
+        # It sees every message once it has lost its own name.
+        self.wait_for(lambda text: b"member=NameLost" in text, "dbus-monitor did not start")
+
+    def wait_for(self, predicate, message):
+        deadline = time.monotonic() + WAIT
+        while not predicate(self.text):
+            check(time.monotonic() < deadline, message)
+            if select.select([self.proc.stdout], [], [], 0.05)[0]:
+                chunk = os.read(self.proc.stdout.fileno(), 65536)
+                check(chunk, "dbus-monitor ended")
+                self.text += chunk
+            self.session.pump(0)
+
+    def members(self):
+        return re.findall(r"interface=org\.a11y\.atspi\.Event\.(\w+); member=(\w+)",
+                          self.text.decode("utf-8", "replace"))
 
 
 def test_silent(app_path):
@@ -161,21 +209,18 @@ def test_silent(app_path):
     s = Session(app_path, ["--init"])
     try:
         application(s)
-        watch = monitor(s)
-        s.pump(0.5)
+        watch = Monitor(s)
         s.focus()
         s.key("Down")
         s.expect("value size Medium 0", pump=True)
-        s.pump(0.3)
         r = Recorder(s, ["object:text-changed"])
-        s.pump(0.3)
         s.key("Down")
         r.wait(has(("object:text-changed:insert", "size", 0, 5, "Large")), "text change")
-        s.sync(pump=True)
-        s.pump(0.3)
-        watch.terminate()
-        out = watch.communicate()[0].decode("utf-8", "replace")
-        members = re.findall(r"interface=org\.a11y\.atspi\.Event\.(\w+); member=(\w+)", out)
+        # The signals of one sender arrive in the order sent: once the
+        # monitor has the text change, it has everything sent before it.
+        watch.wait_for(lambda text: b"member=TextChanged" in text,
+                       "the monitor missed the text change")
+        members = watch.members()
         check(members and set(members) == {("Object", "TextChanged")},
               "signals sent: %r" % sorted(set(members)))
     finally:

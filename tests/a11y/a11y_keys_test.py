@@ -35,7 +35,7 @@ def test_keys(app_path):
         frame = application(s).getChildAtIndex(0)
         size = frame.getChildAtIndex(0)
         heard, on_key = listen({"Down"})
-        s.pump(0.5)
+        s.barrier()
         s.focus()
         s.wait_for(lambda: size.getState().contains(pyatspi.STATE_FOCUSED), "size not focused")
 
@@ -63,7 +63,7 @@ def test_keys(app_path):
         pyatspi.Registry.deregisterKeystrokeListener(
             on_key, mask=pyatspi.allModifiers(),
             kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT))
-        s.pump(0.5)
+        s.barrier()
         s.key("Tab", ["Shift_L"])
         s.wait_for(lambda: size.getState().contains(pyatspi.STATE_FOCUSED), "size not focused")
         count = len(heard)
@@ -95,7 +95,7 @@ def test_dead_listener(app_path):
         helper = subprocess.Popen([sys.executable, "-c", HELPER], stdout=subprocess.PIPE)
         s.children.append(helper)
         check(helper.stdout.readline().strip() == b"listening", "helper did not start")
-        s.pump(0.5)
+        s.barrier()
         helper.send_signal(signal.SIGSTOP)
         s.focus()
         for expected in ("Medium", "Large", "Extra large"):

@@ -43,29 +43,72 @@ class DebugLog:
         return re.findall(r"SPEECH OUTPUT: '([^']*)'", self.text.decode("utf-8", "replace"))
 
 
+def namespaced(command):
+    """The command in a PID namespace of its own.  Orca ends every other
+    Orca of the user as it starts with --replace, and refuses to start
+    beside one without it: alone in its namespace it sees none, so that it
+    neither ends the user's own screen reader nor another test's Orca, nor
+    is stopped by them."""
+    for wrapper in (["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"],
+                    ["unshare", "--user", "--map-root-user", "--pid", "--fork", "--mount-proc",
+                     "--kill-child"]):
+        if subprocess.run(wrapper + ["true"], capture_output=True).returncode == 0:
+            return wrapper + command
+    raise Failure("no PID namespace for Orca (unshare failed)")
+
+
+class Decoy:
+    """A process named orca outside Orca's namespace, as another Orca of
+    the user's would be: it must outlive the test."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="vok-decoy-")
+        path = os.path.join(self.dir, "orca")
+        shutil.copy("/bin/sleep", path)
+        self.proc = subprocess.Popen([path, "3600"])
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def close(self):
+        if self.alive():
+            self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 def main():
     demo = sys.argv[1]
     examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
     s = Session(demo, env={"XFILESEARCHPATH": os.path.join(examples, "%N")}, ready=False)
     prefs = tempfile.mkdtemp(prefix="vok-orca-")
     log = DebugLog()
+    decoy = Decoy()
     try:
         application(s, "vok-demo")
         orca = subprocess.Popen(
-            ["orca", "--replace", "-u", prefs, "--debug-file", log.path],
+            namespaced(["orca", "-u", prefs, "--debug-file", log.path]),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=dict(os.environ, GSETTINGS_BACKEND="memory"))
         s.children.append(orca)
-        s.wait_for(lambda: "Screen reader on." in log.spoken(), "Orca did not start", 60)
+        s.wait_for(lambda: "Screen reader on." in log.spoken(), "Orca did not start")
+        # Orca's listeners are registered: the demo knows of them before the
+        # first key.
+        s.barrier("vok-demo")
 
         def after(action, wanted):
             before = len(log.spoken())
             action()
             try:
                 s.wait_for(lambda: all(w in log.spoken()[before:] for w in wanted),
-                           "Orca did not say %r" % (wanted,), 30)
+                           "Orca did not say %r" % (wanted,))
             except Failure as e:
-                raise Failure("%s; it said %r" % (e, log.spoken()[before:]))
+                # Orca's own account, for whoever looks into it.
+                path = os.path.abspath("a11y_orca_debug.log")
+                with open(path, "wb") as f:
+                    f.write(log.text)
+                raise Failure("%s; it said %r (Orca's debug log: %s)" %
+                              (e, log.spoken()[before:], path))
             return log.spoken()[before:]
 
         # The first combo box of the window takes the focus: its name, its
@@ -82,9 +125,11 @@ def main():
         print("Down:", said)
         said = after(lambda: s.key("Escape"), ["Size: combo box collapsed"])
         print("Escape:", said)
+        check(decoy.alive(), "Orca ended another process named orca")
         print("1 passed, 0 failed")
     finally:
         s.close()
+        decoy.close()
         shutil.rmtree(prefs, ignore_errors=True)
 
 

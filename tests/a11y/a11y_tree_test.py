@@ -218,6 +218,11 @@ def test_interfaces(app_path):
         s.wait_for(lambda: "expanded" in states(size), "expanded after press")
         lst = size.getChildAtIndex(0)
         check({"showing", "visible"} <= states(lst), "the list up")
+        # Up in a window of its own, the list is still the combo box's child,
+        # not a frame of the application.
+        app = application(s)
+        check(app.childCount == 1 and lst.parent == size and size.childCount == 1 and
+              lst.getIndexInParent() == 0, "the list up: %d frames" % app.childCount)
         lx, ly, lw, lh = s.geometry(s.window_of("size", "listwindow"))
         item = lst.getChildAtIndex(2)
         b = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

@@ -4,7 +4,11 @@ at-spi-bus-launcher on it, a11y_app, and pyatspi as the client, the library
 Orca reads through.  Run under dbus-run-session, with Debian's python3.
 
 Input is real: XTest keys and clicks through python-xlib.  What the program
-did is read from its standard output (its callbacks) and from X."""
+did is read from its standard output (its callbacks) and from X.
+
+Every wait is for a condition, bounded by a generous timeout (WAIT seconds)
+that only a failure waits out: the tests run on loaded machines, beside
+each other and under the sanitizers."""
 
 import os
 import re
@@ -18,6 +22,7 @@ from Xlib import X, XK, display as xdisplay
 from Xlib.ext import xtest
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+WAIT = 60
 
 
 class Failure(Exception):
@@ -37,7 +42,7 @@ def start_xvfb():
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + WAIT
     while not number.endswith(b"\n") and time.monotonic() < deadline:
         ready, _, _ = select.select([read_end], [], [], 1)
         if ready:
@@ -65,6 +70,9 @@ class Session:
             self.start_launcher()
         self.app_path = app
         self.app = None
+        self._bus = None
+        self._bus_address = None
+        self._app_names = {}
         self.output = b""
         self.lines = []
         self.start_app(args, env, ready)
@@ -82,7 +90,7 @@ class Session:
         self.launcher = subprocess.Popen(
             [LAUNCHER, "--launch-immediately", "--a11y=1"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline:
             address = self.bus_address()
             if address and address != wait_for_new:
@@ -118,7 +126,7 @@ class Session:
                     if w.get_attributes().map_state == X.IsViewable and w.get_wm_name():
                         return w.id
                 return None
-            deadline = time.monotonic() + 30
+            deadline = time.monotonic() + WAIT
             self.shell_window = None
             while not self.shell_window and time.monotonic() < deadline:
                 self.shell_window = mapped()
@@ -138,7 +146,7 @@ class Session:
             self.lines.append(line.decode("utf-8", "replace"))
         return True
 
-    def expect(self, pattern, timeout=20, pump=False):
+    def expect(self, pattern, timeout=WAIT, pump=False):
         """The first unread output line matching pattern (a regex), waiting
         for it; the lines before it are dropped."""
         deadline = time.monotonic() + timeout
@@ -162,7 +170,11 @@ class Session:
         return [l for l in self.lines if re.fullmatch(pattern, l)]
 
     def send(self, command):
-        self.app.stdin.write((command + "\n").encode())
+        self.send_bytes(command.encode())
+
+    def send_bytes(self, command):
+        """A command as bytes: texts in the program's own encoding."""
+        self.app.stdin.write(command + b"\n")
         self.app.stdin.flush()
 
     def sync(self, pump=False):
@@ -220,7 +232,7 @@ class Session:
                 return
             time.sleep(0.005)
 
-    def wait_for(self, predicate, message, timeout=20):
+    def wait_for(self, predicate, message, timeout=WAIT):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             self.pump(0.02)
@@ -228,6 +240,57 @@ class Session:
             if value:
                 return value
         raise Failure(message)
+
+    # -- the accessibility bus, spoken to directly
+
+    def bus(self):
+        """A connection of the test's own to the accessibility bus (Gio)."""
+        from gi.repository import Gio
+        address = self.bus_address()
+        if self._bus is None or self._bus_address != address:
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+                Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            self._bus_address = address
+            self._app_names = {}
+        return self._bus
+
+    def call(self, name, path, interface, method, signature=None, args=None, reply=None,
+             timeout=WAIT):
+        """A method call; its reply unpacked, or GLib.Error."""
+        from gi.repository import GLib
+        value = GLib.Variant(signature, args) if signature else None
+        answer = self.bus().call_sync(name, path, interface, method, value,
+                                      GLib.VariantType(reply) if reply else None, 0,
+                                      int(timeout * 1000), None)
+        return answer.unpack() if answer is not None else None
+
+    def app_bus_name(self, name="a11y-app"):
+        """The program's name on the accessibility bus, as the registry
+        knows it."""
+        self.bus()
+        if name not in self._app_names:
+            def find():
+                children = self.call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                     "org.a11y.atspi.Accessible", "GetChildren", reply="(a(so))")
+                for bus_name, path in children[0]:
+                    try:
+                        got = self.call(bus_name, path, "org.freedesktop.DBus.Properties", "Get",
+                                        "(ss)", ("org.a11y.atspi.Accessible", "Name"), "(v)")
+                    except Exception:
+                        continue
+                    if got[0] == name:
+                        return bus_name
+                return None
+            self._app_names[name] = self.wait_for(find, "no %s on the registry" % name)
+        return self._app_names[name]
+
+    def barrier(self, name="a11y-app"):
+        """Everything the program was sent on the accessibility bus before
+        now has reached it: a registration a client just made (the
+        registry tells the program before it answers the client) included.
+        The program answers a ping only after the messages before it."""
+        self.call(self.app_bus_name(name), "/", "org.freedesktop.DBus.Peer", "Ping")
 
     def close(self):
         if self.app and self.app.poll() is None:
@@ -247,7 +310,7 @@ class Session:
         self.xvfb.wait()
 
 
-def application(session, name="a11y-app", timeout=20):
+def application(session, name="a11y-app", timeout=WAIT):
     """The program's application object on the desktop."""
     import pyatspi
 

@@ -269,4 +269,15 @@ TEST_F(BridgeLoader, WhereTheBridgeIsFound) {
     }
 }
 
+#ifdef VOK_REAL_BRIDGE
+// The bridge built with this tree lies beside the libVok built with it, as
+// an install puts them, so that the tree's programs load their own bridge.
+TEST(BuildTree, TheBridgeLiesBesideLibVok) {
+    const fs::path beside = fs::path(VOK_LIBRARY).parent_path() / "libVokA11y.so.1";
+    ASSERT_TRUE(fs::exists(beside)) << beside;
+    EXPECT_TRUE(fs::equivalent(fs::canonical(beside), fs::canonical(VOK_REAL_BRIDGE)))
+        << beside << " is not the bridge built here, " << VOK_REAL_BRIDGE;
+}
+#endif
+
 } // namespace

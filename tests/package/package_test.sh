@@ -13,8 +13,12 @@
 #     `pkg-config --cflags --libs vok` alone, run against the root's
 #     libraries; tests/abi/mrm_probe.c with vok-mrm and a UIL module compiled
 #     with the root's Vok.uil;
+#   - the accessibility bridge: tests/abi/a11y_probe.c built with vok-a11y
+#     loads the root's libVokA11y, and the root's libVok, asked for
+#     accessibility (VOK_ACCESSIBILITY=1), loads the root's bridge from beside
+#     itself (tests/bridge/loader_probe.cpp, built with vok);
 #   - CMake: the consumer project tests/abi/consumer finds the root's package
-#     with find_package(Vok COMPONENTS VokMrm), builds and runs;
+#     with find_package(Vok COMPONENTS VokMrm VokA11y), builds and runs;
 #   - the demo, with no XFILESEARCHPATH, reads its application defaults from
 #     /etc/X11/app-defaults: the root's file is put there in a private mount
 #     namespace (so this part needs root), and a changed copy changes the
@@ -60,15 +64,17 @@ libdir=$root/usr/lib/$multiarch
 for file in "$libdir/libVok.so.1" "$libdir/libVokMrm.so.1" "$libdir/libVok.so" \
     "$libdir/libVokMrm.so" "$libdir/pkgconfig/vok.pc" "$libdir/pkgconfig/vok-mrm.pc" \
     "$libdir/libVokA11y.so.1" "$libdir/libVokA11y.so" "$libdir/pkgconfig/vok-a11y.pc" \
-    "$root/usr/include/Vok/VokA11y.h" \
+    "$root/usr/include/Vok/VokA11y.h" "$root/usr/share/man/man3/VokA11yInitialize.3.gz" \
     "$libdir/cmake/Vok/VokConfig.cmake" "$root/usr/include/Vok/ComboBox.h" \
     "$root/usr/include/Vok/ComboBoxP.h" "$root/usr/include/uil/Vok.uil" \
     "$root/usr/bin/vok-demo" "$root/etc/X11/app-defaults/VokDemo" \
     "$root/usr/share/man/man1/vok-demo.1.gz" "$root/usr/share/man/man3/VokComboBox.3.gz"; do
     [[ -e $file ]] || fail "the packages hold no ${file#"$root"}"
 done
-soname=$(objdump -p "$libdir/libVok.so.1" | awk '$1 == "SONAME" { print $2 }')
-[[ $soname == libVok.so.1 ]] || fail "libVok's SONAME is $soname"
+for lib in libVok libVokMrm libVokA11y; do
+    soname=$(objdump -p "$libdir/$lib.so.1" | awk '$1 == "SONAME" { print $2 }')
+    [[ $soname == $lib.so.1 ]] || fail "$lib's SONAME is $soname"
+done
 # man finds a function's page through its alias, a link to the page
 # describing it.
 page=$(man -M "$root/usr/share/man" -w VokComboBoxAddItem) || fail "man finds no VokComboBoxAddItem"
@@ -122,17 +128,43 @@ uil -I"$uildir" -o "$work/probe.uid" "$src/tests/abi/probe.uil" ||
 cc -std=c99 -Wall -Wextra "$src/tests/abi/mrm_probe.c" -o "$work/mrm_probe" \
     $mrm_cflags $mrm_libs || fail "mrm_probe.c does not build with pkg-config vok-mrm"
 run "$work/mrm_probe" "$work/probe.uid"
+# The accessibility bridge: linked through vok-a11y.pc, and loaded by libVok.
+a11y_cflags=$(pkg-config --cflags vok-a11y)
+a11y_libs=$(pkg-config --libs vok-a11y)
+echo "pkg-config --cflags --libs vok-a11y: $a11y_cflags $a11y_libs"
+# shellcheck disable=SC2086
+cc -std=c99 -Wall -Wextra "$src/tests/abi/a11y_probe.c" -o "$work/a11y_probe" \
+    $a11y_cflags $a11y_libs -ldl || fail "a11y_probe.c does not build with pkg-config vok-a11y"
+echo "--- a11y_probe"
+loaded=$("$work/a11y_probe") || fail "a11y_probe failed"
+[[ $loaded == "libVokA11y $libdir/libVokA11y.so.1" ]] ||
+    fail "a11y_probe has libVokA11y from elsewhere: $loaded"
+# shellcheck disable=SC2086
+c++ -std=c++17 -Wall -Wextra "$src/tests/bridge/loader_probe.cpp" -o "$work/loader_probe" \
+    $cflags $libs || fail "loader_probe.cpp does not build with pkg-config vok"
+from_root "$work/loader_probe"
+# Asked for accessibility, with no bus to find (nothing is started).
+echo "--- loader_probe, VOK_ACCESSIBILITY=1"
+probe=$(env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u AT_SPI_BUS_ADDRESS -u NO_AT_BRIDGE \
+    VOK_ACCESSIBILITY=1 LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" \
+    "$work/loader_probe" "$DISPLAY" 1 1 combo) || fail "loader_probe failed"
+grep -qx "loaded 1" <<<"$probe" || fail "the packaged libVok did not load a bridge: $probe"
+grep -q "file=$libdir/libVokA11y.so.1 .*dynamically loaded by $libdir/libVok.so.1" "$work"/ld.* ||
+    fail "the packaged libVok did not load the packaged bridge from beside itself"
+echo "the bridge: the packaged libVok loads the packaged libVokA11y"
 unset PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
 
 # --- CMake: find_package(Vok) in the root.
 cmake -S "$src/tests/abi/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root/usr" \
-    -DVOK_EXPECTED_PREFIX="$root" -DVOK_MRM=ON -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DVOK_EXPECTED_PREFIX="$root" -DVOK_MRM=ON -DVOK_A11Y=ON -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
     >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; fail "the consumer project did not configure"; }
 cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1 ||
     { cat "$work/cmake.log" >&2; fail "the consumer project did not build"; }
 from_root "$work/cmake/class_probe"
 run "$work/cmake/class_probe" vok
 run "$work/cmake/mrm_probe" "$work/cmake/probe.uid"
+[[ $("$work/cmake/a11y_probe") == "libVokA11y $libdir/libVokA11y.so.1" ]] ||
+    fail "the CMake consumer's a11y_probe has libVokA11y from elsewhere"
 
 # --- The demo and /etc/X11/app-defaults.
 if [[ $(id -u) -ne 0 ]]; then

@@ -60,6 +60,14 @@ String fallback_resources[] = {
 
 constexpr long kSoonMicroseconds = 1000000;
 
+// The suite's programs never load the accessibility bridge, whatever the
+// environment offers (a session bus, a screen reader on the desktop): their
+// results may not depend on the desktop they run on, nor their keys wait for
+// a screen reader.  Set before main, so before any realize, and inherited by
+// the programs they start; a test of the bridge's loading sets its own
+// environment for the programs it runs.
+const bool g_bridge_off = [] { return setenv("VOK_ACCESSIBILITY", "0", 1) == 0; }();
+
 void SentinelFired(XtPointer client, XtIntervalId *) { *static_cast<bool *>(client) = true; }
 
 } // namespace

@@ -6,6 +6,9 @@
 // Every test program links this library and derives its fixtures from
 // voktest::XTestCase, which gives each test a fresh top-level shell and
 // fails the test on any Xt warning or X error it did not take.
+//
+// It sets VOK_ACCESSIBILITY=0 before main: libVok never loads the
+// accessibility bridge in these programs, nor in those they start.
 #pragma once
 
 // GoogleTest first: Xlib's macros (None, Bool, ...) would break its headers.

@@ -7,7 +7,7 @@
 
 #include <Mrm/MrmPublic.h>
 
-#include "LocksI.h"
+#include "../src/LocksI.h"
 
 namespace {
 
