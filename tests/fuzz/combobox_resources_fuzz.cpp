@@ -585,11 +585,14 @@ bool HugeBorderEntry(XrmQuarkList quarks, const XrmValue &value) {
 // A highlight thickness of 32768 pixels or more makes XmList's highlight GC
 // a line width the server refuses (BadValue on X_CreateGC, plain XmList
 // with "*list.highlightThickness: 32768"): such values stay out, as do
-// negative ones, whose Dimension is one of them.
+// negative ones, whose Dimension is one of them.  XmList also makes the
+// GC's dash length the thickness (at least 8) in a char, which is 0, a
+// dash the server refuses as well, for every multiple of 256 (plain
+// XmCreateScrolledList made with XmNhighlightThickness 256 or 512).
 bool HighlightEntry(XrmQuarkList quarks, const XrmValue &value) {
     long long number = 0;
     return NumberOf(quarks, value, "highlightThickness", "HighlightThickness", &number) &&
-           (number < 0 || number >= 32768);
+           (number < 0 || number >= 32768 || (number >= 256 && number % 256 == 0));
 }
 
 // XmList's height of its visible lines, each the tallest item and the list
