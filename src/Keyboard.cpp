@@ -65,7 +65,8 @@ bool Navigate(Widget w, XEvent *event, Move move) {
         case Move::Up: pos = s - 1; break;
         case Move::Down: pos = s + 1; break;
         case Move::PageUp: pos = s - visible; break;
-        case Move::PageDown: pos = s + visible; break;
+        // A page past the end is the end (visible may be as large as an int).
+        case Move::PageDown: pos = visible > count - s ? count : s + visible; break;
         case Move::Top: pos = 1; break;
         case Move::Bottom: pos = count; break;
         }

@@ -493,7 +493,7 @@ void SelectOnly(Widget w, Widget list, int pos) {
         XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
         if (pos < top)
             XmListSetPos(list, pos);
-        if (pos >= top + visible)
+        if (pos - top >= visible) // visible may be as large as an int
             XmListSetBottomPos(list, pos);
         if (XmListGetKbdItemPos(list) != pos)
             XmListSetKbdItemPos(list, pos);

@@ -95,10 +95,11 @@ int SetSelectionPos(Widget w, int pos, Boolean notify) {
         pos = count;
     if (pos <= 0)
         return 0; // empty list: nothing to select or scroll to
-    // Both tests use the values read before scrolling.
+    // Both tests use the values read before scrolling; the second one
+    // subtracts, as a visible count may be as large as an int.
     if (pos < top)
         XmListSetPos(list, pos);
-    if (pos >= top + visible)
+    if (pos - top >= visible)
         XmListSetBottomPos(list, pos);
     // Under multiple selection XmListSelectPos toggles: an item the list
     // marks selected already (also one that XmList still marks while its
