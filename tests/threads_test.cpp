@@ -110,6 +110,23 @@ int SortedPos(const std::string &text) {
     return static_cast<int>(std::find(sorted.begin(), sorted.end(), text) - sorted.begin()) + 1;
 }
 
+// A real key press and release through XTest on the display given (each
+// thread's own), with Shift held for a keysym on the key's shifted level.
+void FakeKey(Display *dpy, KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    ASSERT_NE(code, 0) << "no key for keysym " << sym;
+    const bool shifted =
+        XkbKeycodeToKeysym(dpy, code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, code, 0, 1) == sym;
+    const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+    if (shifted)
+        XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+    XSync(dpy, False);
+}
+
 class XmStr {
 public:
     explicit XmStr(const std::string &text)
@@ -204,18 +221,7 @@ private:
     }
 
     void Key(KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(dpy_, sym);
-        ASSERT_NE(code, 0) << "no key for keysym " << sym;
-        const bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym &&
-                             XkbKeycodeToKeysym(dpy_, code, 0, 1) == sym;
-        const KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
-        if (shifted)
-            XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
-        XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-        XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
-        XSync(dpy_, False);
+        FakeKey(dpy_, sym);
         Pump();
     }
 
@@ -567,20 +573,7 @@ private:
                a.map_state == IsViewable;
     }
 
-    void Key(KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(input_, sym);
-        ASSERT_NE(code, 0) << "no key for keysym " << sym;
-        const bool shifted = XkbKeycodeToKeysym(input_, code, 0, 0) != sym &&
-                             XkbKeycodeToKeysym(input_, code, 0, 1) == sym;
-        const KeyCode shift = XKeysymToKeycode(input_, XK_Shift_L);
-        if (shifted)
-            XTestFakeKeyEvent(input_, shift, True, CurrentTime);
-        XTestFakeKeyEvent(input_, code, True, CurrentTime);
-        XTestFakeKeyEvent(input_, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(input_, shift, False, CurrentTime);
-        XSync(input_, False);
-    }
+    void Key(KeySym sym) { FakeKey(input_, sym); }
 
     void Fill(Widget box) {
         VokComboBoxDeleteAllItems(box);
